@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace korvan::form {
+
+// A colour as the design gives it: 0xRRGGBB.
+struct Color {
+    std::uint32_t rgb = 0;
+
+    constexpr std::uint8_t red() const { return (rgb >> 16) & 0xFF; }
+    constexpr std::uint8_t green() const { return (rgb >> 8) & 0xFF; }
+    constexpr std::uint8_t blue() const { return rgb & 0xFF; }
+    friend constexpr bool operator==(Color, Color) = default;
+
+    // "RRGGBB", upper case, as the automation socket reports colours.
+    std::string hex() const;
+};
+
+namespace colors {
+inline constexpr Color Black{0x000000};
+inline constexpr Color White{0xFFFFFF};
+inline constexpr Color Red{0xFF0000};
+inline constexpr Color Green{0x00FF00};
+inline constexpr Color Blue{0x0000FF};
+inline constexpr Color Yellow{0xFFFF00};
+// The system's window background, used by surfaces that keep the default.
+inline constexpr Color Window{0xFFFFFF};
+// The system's button face.
+inline constexpr Color ButtonFace{0xF0F0F0};
+}  // namespace colors
+
+}  // namespace korvan::form
