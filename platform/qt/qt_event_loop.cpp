@@ -1,0 +1,51 @@
+#include "qt/qt_event_loop.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTime>
+#include <chrono>
+#include <thread>
+
+#include "form/timer.h"
+
+namespace korvan::qt {
+
+QtEventLoop::QtEventLoop() = default;
+
+QtEventLoop::~QtEventLoop() = default;
+
+void QtEventLoop::doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+double QtEventLoop::timeOfDay() const { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+
+std::uint32_t QtEventLoop::tickCount() const {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(ms.count());
+}
+
+form::Date QtEventLoop::today() const {
+    const QDate d = QDate::currentDate();
+    return {d.year(), d.month(), d.day()};
+}
+
+void QtEventLoop::sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void QtEventLoop::post(std::function<void()> event) {
+    QMetaObject::invokeMethod(&context_, std::move(event), Qt::QueuedConnection);
+}
+
+void QtEventLoop::startTimer(form::Timer& timer, int intervalMs) {
+    auto& slot = timers_[&timer];
+    if (!slot) {
+        slot = std::make_unique<QTimer>();
+        QObject::connect(slot.get(), &QTimer::timeout, &context_, [&timer] { timer.fire(); });
+    }
+    slot->start(intervalMs);
+}
+
+void QtEventLoop::stopTimer(form::Timer& timer) {
+    if (auto it = timers_.find(&timer); it != timers_.end()) it->second->stop();
+}
+
+}  // namespace korvan::qt

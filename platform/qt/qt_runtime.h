@@ -1,0 +1,56 @@
+#pragma once
+// The only Qt a program's main() sees: it owns the QApplication, the Qt event
+// loop the form model runs on, the widgets that show the forms, the automation
+// socket and screenshots. Everything behind it stays private to platform/qt.
+
+#include <memory>
+#include <string>
+
+#include "automation/state_source.h"
+#include "form/desktop.h"
+#include "form/event_loop.h"
+
+namespace korvan::qt {
+
+struct ViewOptions {
+    // Full screen (the instrument) or a fixed-size window (a desktop).
+    bool fullScreen = false;
+    // Title of the main form's top-level window.
+    std::string windowTitle = "KORVAN200";
+};
+
+class QtRuntime {
+public:
+    // Creates the QApplication; argc and argv must outlive the runtime.
+    QtRuntime(int& argc, char** argv);
+    ~QtRuntime();
+    QtRuntime(const QtRuntime&) = delete;
+    QtRuntime& operator=(const QtRuntime&) = delete;
+
+    // The Qt event loop; create the Desktop on it.
+    form::EventLoop& loop();
+
+    // Creates the view of every form registered on the desktop (the first is
+    // the main form) and of forms registered later, shown as the model says.
+    void show(form::Desktop& desktop, const ViewOptions& options = {});
+
+    // Listens on a Unix-domain socket at socketPath (owner-only). Call before
+    // start-up so a client can answer its message boxes; `state` may answer
+    // nothing until start-up has built the instrument state. False with a
+    // reason when the socket cannot be created.
+    bool startAutomation(const std::string& socketPath, form::Desktop& desktop,
+                         const automation::StateSource& state, std::string& error);
+
+    // Writes a PNG of the whole screen as shown.
+    bool screenshot(const std::string& pngPath);
+
+    // Runs the Qt loop until quit(); returns the exit code.
+    int exec();
+    void quit(int code = 0);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korvan::qt
