@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The run command: korvanscan on the simulator (no hardware needed).
+#   scripts/run.sh [SCENARIO]
+# With a display the instrument's window comes up, ready to press "波形A".
+# Without one it runs under Xvfb, presses "波形A" through the automation socket
+# and writes a screenshot of the measured trace.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+scripts/setup-deps.sh
+scripts/build.sh >/dev/null
+bin="$top/build/${KORVAN_PRESET:-default}/bin"
+scenario="${1:-$top/simulator/scenarios/demo.ini}"
+
+run="$top/run/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$run/home" "$run/sim" "$run/export"
+cat >"$run/home/korvan.ini" <<INI
+[系统设置]
+显示界面=English
+自动关机=YES
+鼠标移动光标线=YES
+输出电缆5米长度系数=0
+输出电缆30米长度系数=0
+输出电缆50米长度系数=0
+输出电缆长度= 5
+
+[Devices]
+SerialPort=$run/sim/panel
+Board=sim:$run/sim/board.sock
+PowerOff=exit
+ExportRoot=$run/export
+INI
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+"$bin/korvansim" --dir "$run/sim" --scenario "$scenario" --seed 1 >"$run/sim.out" 2>"$run/sim.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  grep -qx ready "$run/sim.out" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qx ready "$run/sim.out" || { echo "korvansim did not start; see $run/sim.log" >&2; exit 1; }
+
+control="$run/control.sock"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "korvanscan on the simulator (scenario $scenario); run folder $run"
+  "$bin/korvanscan" --home "$run/home" --control "$control"
+  exit 0
+fi
+
+echo "No display: running under Xvfb; run folder $run"
+xvfb-run -a -s "-screen 0 1280x800x24" "$bin/korvanscan" --home "$run/home" --control "$control" \
+  >"$run/korvanscan.log" 2>&1 &
+pids+=($!)
+ctl() { python3 "$top/scripts/korvan_control.py" "$@"; }
+ctl --wait-ready 30 "$control" "wait 500" >/dev/null
+ctl "$control" "click cmdSelect(5)" "wait 4000" >/dev/null
+ctl "$control" "screenshot $run/trace.png" >/dev/null
+echo "Screenshot of the measured trace: $run/trace.png"
+ctl "$control" "state FaultDistance" | sed 's/^OK /Fault distance (m): /'
