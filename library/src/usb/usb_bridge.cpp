@@ -1,22 +1,19 @@
 #include "usb/usb_bridge.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "usb/ch341_bridge.h"
+#include "usb/usb_transport.h"
+
 namespace tarnixio {
-namespace {
 
-// Placeholder until the libusb backend lands: there is never a device, so the
-// library reports no board instead of pretending to have one.
-class NoDevice final : public Bridge {
-public:
-    bool open() override { return false; }
-    void close() override {}
-    bool reset() override { return false; }
-    bool selectAddress(std::uint8_t) override { return false; }
-    bool read(std::span<std::uint8_t>) override { return false; }
-    bool write(std::span<const std::uint8_t>) override { return false; }
-};
-
-}  // namespace
-
-std::unique_ptr<Bridge> makeUsbBridge(int /*board*/) { return std::make_unique<NoDevice>(); }
+std::unique_ptr<Bridge> makeUsbBridge(int board)
+{
+    // Nothing touches the bus until the board is opened.
+    return std::make_unique<Ch341Bridge>(board, makeLibusbTransport(), [](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    });
+}
 
 }  // namespace tarnixio

@@ -1,0 +1,45 @@
+#pragma once
+// A CH341 bridge on the in-memory bus, with its diagnostics collected.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_usb.h"
+#include "usb/ch341_bridge.h"
+#include "usb/ch341_protocol.h"
+
+namespace tarnixio::testing {
+
+inline constexpr UsbDeviceId kParallelChip{ch341::kVendorId, ch341::kParallelProductId};
+inline constexpr UsbDeviceId kSerialChip{ch341::kVendorId, ch341::kSerialProductId};
+inline constexpr UsbDeviceId kRootHub{0x1d6b, 0x0002};
+inline constexpr std::uint8_t kCh341aVersion = 0x30;
+inline constexpr std::uint8_t kOldChipVersion = 0x2F;
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void makeBridge(int board = 0)
+    {
+        bridge = std::make_unique<Ch341Bridge>(board, usb.transport(),
+                                               [this](std::string_view line) { diagnostics.emplace_back(line); });
+    }
+
+    // One parallel-mode chip of this version on the bus, opened, the log marked.
+    void openSingleBoard(std::uint8_t version = kCh341aVersion, bool kernelDriverBound = false)
+    {
+        usb.bus = {FakeDevice{kParallelChip, version, kernelDriverBound}};
+        makeBridge();
+        ASSERT_TRUE(bridge->open());
+        usb.mark();
+    }
+
+    FakeUsb usb;  // outlives the bridge that holds its transport
+    std::vector<std::string> diagnostics;
+    std::unique_ptr<Ch341Bridge> bridge;
+};
+
+}  // namespace tarnixio::testing
