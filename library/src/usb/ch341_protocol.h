@@ -39,12 +39,12 @@ inline constexpr std::size_t kWriteUnitPayload = kPacketSize - 1;
 // Vendor control requests.
 inline constexpr ControlRequest kGetVersion{0xC0, 0x5F, 0x0000, 0x0000};
 inline constexpr std::size_t kVersionReplySize = 2;
-// Mode 0 (EPP 1.7) in the high byte of the value, 0x02 selects the parallel
-// port set-up.
+// The value is (mode << 8) | 0x02 with mode 0, EPP 1.7 (1 would be EPP 1.9,
+// 2 the MEM mode). The board speaks EPP.
 inline constexpr ControlRequest kInitEpp{0x40, 0xB1, 0x0002, 0x0000};
 
-// From this version on the chip is a CH341A, which reads more than one packet
-// per request.
+// The first byte of the version reply; from 0x30 on the chip is a CH341A,
+// which answers more than one packet per read request.
 inline constexpr std::uint8_t kFirstCh341aVersion = 0x30;
 inline constexpr std::size_t kOldChipReadUnit = 31;
 inline constexpr std::size_t kCh341aReadUnit = 224;
