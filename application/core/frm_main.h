@@ -1,0 +1,65 @@
+#pragma once
+// The composition root of korvanscan: it owns the instrument state and the
+// main screen, wires the services and the control events to the subsystems,
+// runs start-up and answers the automation socket's state requests.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "automation/state_source.h"
+#include "binding/tarnixio_api.h"
+#include "core/instrument.h"
+#include "core/log_sink.h"
+#include "core/main_screen.h"
+#include "files/settings.h"
+#include "form/desktop.h"
+#include "panel/serial_link.h"
+#include "services/power_off.h"
+#include "services/serial_port.h"
+#include "services/settings_file.h"
+
+namespace korvan::app {
+
+struct FrmMainConfig {
+    // The application folder: korvan.ini, the calibration file, JS.chm, wave/.
+    std::string appFolder;
+    // The panel controller's serial device ([Devices] SerialPort).
+    std::string serialDevice = "/dev/ttyS1";
+    LogSink log;
+};
+
+class FrmMain : public automation::StateSource {
+public:
+    FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPort& port,
+            services::PowerOff& powerOff, FrmMainConfig config);
+    ~FrmMain() override;
+    FrmMain(const FrmMain&) = delete;
+    FrmMain& operator=(const FrmMain&) = delete;
+
+    // Runs start-up and then shows the main form.
+    void start();
+
+    std::optional<std::string> stateJson(const std::string& name) const override;
+
+    Instrument& state() { return *state_; }
+    MainScreen& screen() { return *screen_; }
+    SerialLink& serial() { return *serial_; }
+    Settings& settings() { return *settings_; }
+    services::PowerOff& powerOff() { return powerOff_; }
+
+private:
+    void wireEvents();
+
+    form::Desktop& desktop_;
+    tarnixio::Api& api_;
+    services::PowerOff& powerOff_;
+    FrmMainConfig config_;
+    std::unique_ptr<Instrument> state_;
+    std::unique_ptr<MainScreen> screen_;
+    services::SettingsFile iniFile_;
+    std::unique_ptr<SerialLink> serial_;
+    std::unique_ptr<Settings> settings_;
+};
+
+}  // namespace korvan::app

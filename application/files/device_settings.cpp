@@ -1,0 +1,48 @@
+#include "files/device_settings.h"
+
+namespace korvan::app {
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+bool isValidBoardSetting(const std::string& board) {
+    if (board == "usb") return true;
+    constexpr std::string_view sim = "sim:";
+    return board.size() > sim.size() && board.compare(0, sim.size(), sim) == 0;
+}
+
+DeviceSettings readDeviceSettings(const services::SettingsFile& file,
+                                  std::vector<std::string>& warnings) {
+    DeviceSettings s;
+    auto value = [&](const char* key, const std::string& fallback) {
+        std::string v = file.read(DevicesSection, key);
+        return v.empty() ? fallback : v;
+    };
+    s.serialPort = value("SerialPort", s.serialPort);
+    s.exportRoot = value("ExportRoot", s.exportRoot);
+    const std::string board = value("Board", s.board);
+    if (isValidBoardSetting(board)) {
+        s.board = board;
+    } else {
+        warnings.push_back("korvan.ini [Devices] Board=" + board +
+                           " is neither \"usb\" nor \"sim:PATH\"; using \"usb\"");
+    }
+    const std::string powerOff = file.read(DevicesSection, "PowerOff");
+    if (!powerOff.empty()) {
+        s.powerOff = services::parsePowerOffAction(powerOff);
+        const std::string lower = lowerAscii(powerOff);
+        if (lower != "system" && lower != "exit" && lower != "log")
+            warnings.push_back("korvan.ini [Devices] PowerOff=" + powerOff +
+                               " is not system, exit or log; using \"system\"");
+    }
+    return s;
+}
+
+}  // namespace korvan::app

@@ -1,0 +1,38 @@
+#pragma once
+// The Linux machine's own section of korvan.ini, [Devices]: where the panel
+// controller's serial line is, which board backend the library uses, what
+// switching off does, and where removable disks appear. The instrument's own
+// section is untouched by these keys.
+
+#include <string>
+#include <vector>
+
+#include "services/power_off.h"
+#include "services/settings_file.h"
+
+namespace korvan::app {
+
+inline constexpr const char* DevicesSection = "Devices";
+
+struct DeviceSettings {
+    // Serial device of the panel controller (the second serial port).
+    std::string serialPort = "/dev/ttyS1";
+    // Board backend as the library reads it from TARNIXIO_BRIDGE: "usb" or
+    // "sim:" followed by the simulator's socket path.
+    std::string board = "usb";
+    services::PowerOffAction powerOff = services::PowerOffAction::System;
+    // Mount point (or folder) of the removable disk the export copies to.
+    std::string exportRoot = "/media/usb";
+};
+
+// Reads [Devices]; every missing or empty key gives its default. A Board value
+// that is neither "usb" nor "sim:PATH" falls back to "usb", and a PowerOff
+// value other than system, exit or log to the instrument's "system"; each such
+// fallback adds a line to `warnings`.
+DeviceSettings readDeviceSettings(const services::SettingsFile& file,
+                                  std::vector<std::string>& warnings);
+
+// True for "usb" and for "sim:" followed by a non-empty path.
+bool isValidBoardSetting(const std::string& board);
+
+}  // namespace korvan::app
