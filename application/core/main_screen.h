@@ -15,6 +15,8 @@
 
 namespace korvan::app {
 
+struct ControlSpec;
+
 class MainScreen {
 public:
     explicit MainScreen(form::EventLoop& loop);
@@ -36,6 +38,8 @@ public:
     form::FileList& fileList(const std::string& name);
 
 private:
+    void build(const ControlSpec& spec, form::EventLoop& loop);
+
     std::unique_ptr<form::Form> form_;
 };
 
