@@ -3,6 +3,7 @@
 // boxes and the event loop they run on. The view draws it, the automation
 // socket drives it, and the application creates its forms on it.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@ public:
 
     // Forms are owned by the application; the desktop only knows them, in the
     // order they were registered (the main form first).
-    void registerForm(Form& form) { forms_.push_back(&form); }
+    void registerForm(Form& form) {
+        forms_.push_back(&form);
+        if (onFormRegistered) onFormRegistered(form);
+    }
+    // For the view: a form registered after the view was made.
+    std::function<void(Form&)> onFormRegistered;
     const std::vector<Form*>& forms() const { return forms_; }
     Form* findForm(const std::string& name) const;
     // "DialogLength.cmdKey(3)" on that form; a bare name on the first form.

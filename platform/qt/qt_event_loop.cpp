@@ -39,6 +39,7 @@ void QtEventLoop::startTimer(form::Timer& timer, int intervalMs) {
     auto& slot = timers_[&timer];
     if (!slot) {
         slot = std::make_unique<QTimer>();
+        slot->setTimerType(Qt::PreciseTimer);
         QObject::connect(slot.get(), &QTimer::timeout, &context_, [&timer] { timer.fire(); });
     }
     slot->start(intervalMs);
@@ -46,6 +47,25 @@ void QtEventLoop::startTimer(form::Timer& timer, int intervalMs) {
 
 void QtEventLoop::stopTimer(form::Timer& timer) {
     if (auto it = timers_.find(&timer); it != timers_.end()) it->second->stop();
+}
+
+}  // namespace korvan::qt
+
+namespace korvan::qt {
+
+void QtEventLoop::waitFor(std::uint32_t ms) {
+    const std::uint32_t start = tickCount();
+    doEvents();
+    // Wakes the blocking wait below at the end of the time at the latest.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (;;) {
+        const std::uint32_t elapsed = tickCount() - start;
+        if (elapsed >= ms) return;
+        wake.start(static_cast<int>(ms - elapsed));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 }  // namespace korvan::qt

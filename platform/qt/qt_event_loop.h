@@ -25,6 +25,10 @@ public:
     void startTimer(form::Timer& timer, int intervalMs) override;
     void stopTimer(form::Timer& timer) override;
 
+    // Lets events run for `ms` by the tick count, like form::waitMs, but
+    // sleeps between events instead of spinning.
+    void waitFor(std::uint32_t ms);
+
 private:
     // Posted events and timers belong to this object, so none runs after the
     // loop is gone.

@@ -2,32 +2,82 @@
 
 #include <QApplication>
 
+#include "automation/request_handler.h"
+#include "automation/socket_server.h"
+#include "qt/forms_view.h"
 #include "qt/qt_event_loop.h"
+#include "qt/qt_fd_watcher.h"
+#include "qt/screenshot.h"
 
 namespace korvan::qt {
 
+// Members in the order they are needed; destroyed in reverse, so the socket
+// closes first and the QApplication goes last.
 struct QtRuntime::Impl {
-    Impl(int& argc, char** argv) : app(argc, argv) {}
-    QApplication app;
+    std::unique_ptr<QApplication> ownedApp;
     QtEventLoop loop;
+    std::unique_ptr<FormsView> view;
+    QtFdWatcher watcher;
+    std::unique_ptr<automation::RequestHandler> handler;
+    std::unique_ptr<automation::SocketServer> server;
 };
 
-QtRuntime::QtRuntime(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+namespace {
+
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+    if (QCoreApplication::instance() != nullptr) return nullptr;
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // Forms come and go by the program's say; a hidden main form while a
+    // dialog closes must not end it.
+    app->setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+}  // namespace
+
+QtRuntime::QtRuntime(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
+    impl_->ownedApp = makeApplication(argc, argv);
+}
+
 QtRuntime::~QtRuntime() = default;
 
 form::EventLoop& QtRuntime::loop() { return impl_->loop; }
 
-void QtRuntime::show(form::Desktop&, const ViewOptions&) {}
-
-bool QtRuntime::startAutomation(const std::string&, form::Desktop&, const automation::StateSource&,
-                                std::string& error) {
-    error = "automation not built yet";
-    return false;
+void QtRuntime::show(form::Desktop& desktop, const ViewOptions& options) {
+    if (impl_->view) return;
+    impl_->view = std::make_unique<FormsView>(desktop, options);
 }
 
-bool QtRuntime::screenshot(const std::string&) { return false; }
+bool QtRuntime::startAutomation(const std::string& socketPath, form::Desktop& desktop,
+                                const automation::StateSource& state, std::string& error) {
+    if (impl_->server) {
+        error = "the automation socket is open already";
+        return false;
+    }
+    automation::HandlerHooks hooks;
+    hooks.screenshot = [this](const std::string& path, std::string& why) {
+        QString reason;
+        if (saveScreenshot(QString::fromStdString(path), reason)) return true;
+        why = reason.toStdString();
+        return false;
+    };
+    hooks.wait = [this](std::uint32_t ms) { impl_->loop.waitFor(ms); };
+    auto handler = std::make_unique<automation::RequestHandler>(desktop, state, std::move(hooks));
+    auto server = std::make_unique<automation::SocketServer>(
+        impl_->watcher, [h = handler.get()](const std::string& line) { return h->handle(line); });
+    if (!server->listen(socketPath, error)) return false;
+    impl_->handler = std::move(handler);
+    impl_->server = std::move(server);
+    return true;
+}
 
-int QtRuntime::exec() { return impl_->app.exec(); }
-void QtRuntime::quit(int code) { impl_->app.exit(code); }
+bool QtRuntime::screenshot(const std::string& pngPath) {
+    QString error;
+    return saveScreenshot(QString::fromStdString(pngPath), error);
+}
+
+int QtRuntime::exec() { return QApplication::exec(); }
+
+void QtRuntime::quit(int code) { QCoreApplication::exit(code); }
 
 }  // namespace korvan::qt

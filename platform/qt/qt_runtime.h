@@ -9,19 +9,23 @@
 #include "automation/state_source.h"
 #include "form/desktop.h"
 #include "form/event_loop.h"
+#include "qt/view_options.h"
 
 namespace korvan::qt {
 
-struct ViewOptions {
-    // Full screen (the instrument) or a fixed-size window (a desktop).
-    bool fullScreen = false;
-    // Title of the main form's top-level window.
-    std::string windowTitle = "KORVAN200";
-};
-
+// In main():
+//   QtRuntime runtime(argc, argv);            // first, so it is destroyed last
+//   form::Desktop desktop(runtime.loop());
+//   ... create and register the forms (the main form first) ...
+//   runtime.startAutomation(path, desktop, state, error);   // with --control
+//   runtime.show(desktop, options);          // before start-up shows anything
+//   ... start-up ...
+//   return runtime.exec();
+// The runtime must outlive the desktop and its forms.
 class QtRuntime {
 public:
-    // Creates the QApplication; argc and argv must outlive the runtime.
+    // Creates the QApplication (or uses the one that exists); argc and argv
+    // must outlive the runtime.
     QtRuntime(int& argc, char** argv);
     ~QtRuntime();
     QtRuntime(const QtRuntime&) = delete;

@@ -1,0 +1,131 @@
+#include "qt/container_widget.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <qdrawutil.h>
+
+#include "qt/control_widgets.h"
+#include "qt/surface_painter.h"
+
+namespace korvan::qt {
+
+ContainerWidget::ContainerWidget(form::Control& control, const ViewContext& ctx, QWidget* parent)
+    : BoundWidget(control, ctx, parent) {
+    if (control.kind() == form::ControlKind::Surface) {
+        // Pointer moves without a button and arrow keys reach the trace area.
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ContainerWidget::addLine(form::LineObject& line) {
+    lines_.push_back(&line);
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [](const form::LineObject* a, const form::LineObject* b) { return a->zOrder() < b->zOrder(); });
+    QPointer<QWidget> alive(this);
+    line.addObserver([alive, this](form::Control&, form::Change change) {
+        if (!alive) return;
+        if (change == form::Change::ZOrder) {
+            std::stable_sort(lines_.begin(), lines_.end(), [](const form::LineObject* a, const form::LineObject* b) {
+                return a->zOrder() < b->zOrder();
+            });
+        }
+        update();
+    });
+}
+
+void ContainerWidget::sync(form::Change change) {
+    BoundWidget::sync(change);
+    switch (change) {
+        case form::Change::Colors:
+        case form::Change::Content:
+        case form::Change::Layout:
+            update();
+            break;
+        default: break;
+    }
+}
+
+void ContainerWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(control_.backColor()));
+    if (control_.kind() == form::ControlKind::Surface) {
+        paintDisplayList(painter, static_cast<const form::Surface&>(control_), size(), ctx_);
+    }
+    paintLineObjects(painter, lines_, ctx_);
+    if (control_.border()) qDrawShadePanel(&painter, rect(), palette(), true, 2);
+}
+
+// ---- form window
+
+FormWindow::FormWindow(form::Form& form, const ViewContext& ctx, Placement placement)
+    : ContainerWidget(form, ctx, placement.main ? nullptr : placement.owner), placement_(std::move(placement)) {
+    const Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    setWindowFlags((placement_.main ? Qt::Window : Qt::Dialog) | frame);
+    if (placement_.main) setWindowTitle(placement_.title);
+}
+
+void FormWindow::sync(form::Change change) {
+    switch (change) {
+        case form::Change::Visible:
+            if (control_.visible() && placement_.beforeFirstShow) {
+                const auto build = std::move(placement_.beforeFirstShow);
+                placement_.beforeFirstShow = nullptr;
+                build();
+            }
+            if (!control_.visible()) {
+                hide();
+            } else if (placement_.main && placement_.fullScreen) {
+                showFullScreen();
+            } else {
+                placeWidget();
+                show();
+                if (!placement_.main) {
+                    raise();
+                    activateWindow();
+                }
+            }
+            return;
+        case form::Change::Text:
+            if (!placement_.main) setWindowTitle(QString::fromStdString(control_.caption()));
+            return;
+        case form::Change::Enabled:
+            setEnabled(control_.enabled());
+            return;
+        case form::Change::Geometry:
+            placeWidget();
+            return;
+        default:
+            ContainerWidget::sync(change);
+    }
+}
+
+void FormWindow::placeWidget() {
+    const QRect design = ctx_.rect(control_);
+    if (placement_.main) {
+        // Full screen covers the screen whatever the size; a window has the
+        // form's size and keeps it.
+        if (!placement_.fullScreen) setFixedSize(design.size());
+        return;
+    }
+    setFixedSize(design.size());
+    // A dialog's place is taken from the main window's client area, kept on screen.
+    QPoint at = design.topLeft();
+    if (placement_.owner != nullptr) at += placement_.owner->mapToGlobal(QPoint(0, 0));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - design.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - design.height())));
+    }
+    move(at);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // Forms are shown and hidden by the program only.
+    event->ignore();
+}
+
+}  // namespace korvan::qt
