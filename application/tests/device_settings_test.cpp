@@ -1,0 +1,67 @@
+// The [Devices] section: defaults, accepted values and fallbacks.
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "files/device_settings.h"
+
+namespace korvan::app::testing {
+namespace {
+
+// Reads [Devices] from a korvan.ini with the given content (none for nullopt).
+DeviceSettings readFrom(const std::optional<std::string>& content, std::vector<std::string>& warnings) {
+    TempFolder home;
+    if (content) home.write("korvan.ini", *content);
+    return readDeviceSettings(services::SettingsFile(home.file("korvan.ini")), warnings);
+}
+
+TEST(DeviceSettingsTest, MissingFileGivesTheDefaults) {
+    std::vector<std::string> warnings;
+    const DeviceSettings s = readFrom(std::nullopt, warnings);
+    EXPECT_EQ(s.serialPort, "/dev/ttyS1");
+    EXPECT_EQ(s.board, "usb");
+    EXPECT_EQ(s.powerOff, services::PowerOffAction::System);
+    EXPECT_EQ(s.exportRoot, "/media/usb");
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST(DeviceSettingsTest, ReadsEveryKeyAndLeavesTheInstrumentSectionAlone) {
+    std::vector<std::string> warnings;
+    const DeviceSettings s =
+        readFrom("[系统设置]\nSerialPort=/dev/wrong\n[devices]\nserialport=/run/sim/panel\n"
+                 "Board=sim:/run/sim/board.sock\nPowerOff=EXIT\nExportRoot=/tmp/export\n",
+                 warnings);
+    EXPECT_EQ(s.serialPort, "/run/sim/panel");
+    EXPECT_EQ(s.board, "sim:/run/sim/board.sock");
+    EXPECT_EQ(s.powerOff, services::PowerOffAction::Exit);
+    EXPECT_EQ(s.exportRoot, "/tmp/export");
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST(DeviceSettingsTest, RejectedValuesFallBackWithAWarning) {
+    const struct {
+        const char* lines;
+        const char* board;
+        services::PowerOffAction powerOff;
+        std::size_t warnings;
+    } cases[] = {
+        {"Board=usb\nPowerOff=log\n", "usb", services::PowerOffAction::Log, 0},
+        {"Board=sim:\n", "usb", services::PowerOffAction::System, 1},
+        {"Board=USB\n", "usb", services::PowerOffAction::System, 1},
+        {"Board=tcp:host\n", "usb", services::PowerOffAction::System, 1},
+        {"Board=\nPowerOff=\n", "usb", services::PowerOffAction::System, 0},
+        {"PowerOff=halt\n", "usb", services::PowerOffAction::System, 1},
+        {"Board=x\nPowerOff=y\n", "usb", services::PowerOffAction::System, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::vector<std::string> warnings;
+        const DeviceSettings s = readFrom(std::string("[Devices]\n") + c.lines, warnings);
+        EXPECT_EQ(s.board, c.board);
+        EXPECT_EQ(s.powerOff, c.powerOff);
+        EXPECT_EQ(warnings.size(), c.warnings);
+    }
+}
+
+}  // namespace
+}  // namespace korvan::app::testing

@@ -1,0 +1,66 @@
+// Instrument state as the automation socket reads it.
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "core/state_query.h"
+
+namespace korvan::app::testing {
+namespace {
+
+TEST(StateQueryTest, ScalarsAsJson) {
+    Instrument s;
+    s.FaultDistance = 235.5;
+    s.TestDate = "02-05-\"10\"\n";
+    s.WaitingTrig = true;
+    s.WaveBShown = FlagTrue;
+    s.PulseCode = 7;
+    const struct {
+        const char* name;
+        const char* json;
+    } cases[] = {
+        {"Method", "1"},          {"Velocity", "160"},         {"velocity", "160"},
+        {"LScope", "320"},        {"SampleInterval", "12.5"},  {"PulseCode", "7"},
+        {"FaultDistance", "235.5"}, {"WaitingTrig", "true"},   {"WaveBShown", "-1"},
+        {"OutCableCoef", "0"},    {"MouseCursorMode", "\"\""}, {"TestDate", "\"02-05-\\\"10\\\"\\n\""},
+        {"T2", "0"},              {"DeltT", "0"},              {"MenuTime", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(instrumentStateJson(s, c.name), c.json) << c.name;
+}
+
+TEST(StateQueryTest, WaveSamplesAndHalfOpenRanges) {
+    Instrument s;
+    for (int i = 0; i < 20; ++i) s.WaveA[i] = 100 + i;
+    s.WaveB[65536] = 255;
+    const struct {
+        const char* name;
+        std::optional<std::string> json;
+    } cases[] = {
+        {"WaveA[0]", "100"},          {"WaveA[3]", "103"},        {"WaveB[65536]", "255"},
+        {"wavea[1]", "101"},          {"WaveA[0:3]", "[100,101,102]"}, {"WaveA[5:5]", "[]"},
+        {"WaveB[65535:65537]", "[0,255]"},
+        {"WaveA[65537]", std::nullopt}, {"WaveA[-1]", std::nullopt}, {"WaveA[]", std::nullopt},
+        {"WaveA[x]", std::nullopt},     {"WaveA[1", std::nullopt},   {"WaveA[3:2]", std::nullopt},
+        {"WaveA[0:65538]", std::nullopt}, {"WaveA[:3]", std::nullopt}, {"WaveA[ 1]", std::nullopt},
+        {"WaveC[1]", std::nullopt},     {"Nothing", std::nullopt},   {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(instrumentStateJson(s, c.name), c.json) << c.name;
+}
+
+TEST(StateQueryTest, EveryListedNameAnswers) {
+    const Instrument s;
+    for (const auto& name : instrumentStateNames()) EXPECT_TRUE(instrumentStateJson(s, name)) << name;
+}
+
+class FrmMainStateTest : public AppFixture {};
+
+TEST_F(FrmMainStateTest, AnswersTheLiveState) {
+    startApp();
+    EXPECT_EQ(app->stateJson("sWidth"), "320");
+    EXPECT_EQ(app->stateJson("RangeIndex"), "3");
+    app->state().WaveA[100] = 42;
+    EXPECT_EQ(app->stateJson("WaveA[100]"), "42");
+}
+
+}  // namespace
+}  // namespace korvan::app::testing
