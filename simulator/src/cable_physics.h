@@ -1,0 +1,73 @@
+#pragma once
+// Cable physics: a pure function from a scenario and the parameters of one shot
+// to the voltages the two input channels see, sample by sample. No I/O, no
+// randomness: noise and the converter belong to the front end (front_end.h).
+//
+// Model. The instrument (source impedance Zs) launches a pulse into the first
+// line: the output cable when there is one, else the cable under test. Every
+// point where the impedance changes reflects (Z2 - Z1) / (Z2 + Z1) of the wave
+// that reaches it and lets 1 - rho^2 of the power carry on (both ways), so a
+// reflector behind a strong one is seen weaker and nothing is seen behind a dead
+// short or a clean open. An echo from distance d arrives 2 d / v after the
+// launch, weaker (attenuation over the path) and with a slower edge (dispersion
+// over the path). At the instrument an arriving wave reads (1 + rho_s) times its
+// amplitude, and a part rho_s of it goes back out: a strong echo therefore shows
+// a second time at twice its delay.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+namespace korvansim {
+
+enum class ShotKind {
+    None,            // forced trigger: nothing was fired
+    Pulse,           // low-voltage pulse (panel command 0x0C)
+    ArcPulse,        // pulse while the arc burns at arc faults (0x0A)
+    ImpulseCurrent,  // breakdown at the fault, current pulses every 2 d / v (0x0B)
+};
+
+// Pulse widths of the panel's pulse-width codes 0..7: 50 ns .. 10 us.
+inline constexpr int kPulseCodeCount = 8;
+double pulseWidthNs(int code);  // code must be 0..7
+
+struct ShotParameters {
+    ShotKind kind = ShotKind::Pulse;
+    double pulseWidthNs = 200;
+    double sampleIntervalNs = 12.5;
+    // Sample k of the record is taken (k + 0.5) sample intervals after the
+    // launch, so k = 0 is the first sample of the launch; negative k lie before it.
+    std::int64_t firstSample = 0;
+    std::size_t sampleCount = 0;
+};
+
+struct AnalogRecord {
+    std::vector<double> channel1;  // volts at the instrument's terminals
+    std::vector<double> channel2;  // volts at the connector: the launch after the output cable
+};
+
+AnalogRecord simulateShot(const Scenario& scenario, const ShotParameters& shot);
+
+// One point where the impedance seen by the travelling wave changes.
+struct Reflector {
+    double oneWayNs = 0;    // travel time from the instrument
+    double pathMetres = 0;  // distance from the instrument, output cable included
+    double rho = 0;         // reflection coefficient for a wave going outwards
+    std::string what;       // "connector", a fault's section name, "end"
+    std::optional<FaultKind> fault;  // set for the reflectors of a fault
+};
+
+// The reflectors of the scenario in order of distance; arc faults show as a
+// short through the arc when arcBurning.
+std::vector<Reflector> reflectorsOf(const Scenario& scenario, bool arcBurning);
+
+double reflectionCoefficient(double z1, double z2);
+
+// Reflection coefficient at the instrument for a wave coming back to it.
+double sourceReflection(const Scenario& scenario);
+
+}  // namespace korvansim

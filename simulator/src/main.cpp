@@ -1,0 +1,71 @@
+// korvansim: the instrument's panel controller, sampling board and a cable
+// under test, simulated. See docs/simulator.md.
+
+#include <signal.h>
+#include <sys/signalfd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <system_error>
+
+#include "options.h"
+#include "run_directory.h"
+#include "scenario.h"
+#include "simulator.h"
+#include "unique_fd.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kFailure = 1;
+
+void logLine(const std::string& text) { std::cerr << "korvansim: " << text << std::endl; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace korvansim;
+    Options options;
+    Scenario scenario;
+    try {
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        scenario = loadScenario(options.scenario);
+    } catch (const UsageError& e) {
+        std::cerr << "korvansim: " << e.what() << "\n" << kUsage;
+        return kBadUsage;
+    } catch (const ScenarioError& e) {
+        logLine(e.what());
+        return kBadUsage;
+    }
+
+    // SIGINT and SIGTERM arrive through a descriptor the poll loop watches,
+    // so the simulator always leaves through its cleanup.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    const UniqueFd stopFd(signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
+    if (!stopFd) {
+        logLine("cannot watch for signals");
+        return kFailure;
+    }
+
+    try {
+        Simulator simulator(options, std::move(scenario), logLine);
+        std::cout << "ready" << std::endl;
+        simulator.run(stopFd.get());
+        logLine("stopped");
+        return 0;
+    } catch (const RunDirectoryError& e) {
+        logLine(e.what());
+        return kBadUsage;
+    } catch (const TraceFileError& e) {
+        logLine(e.what());
+        return kBadUsage;
+    } catch (const std::system_error& e) {
+        logLine(e.what());
+        return kFailure;
+    }
+}

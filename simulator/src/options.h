@@ -1,0 +1,37 @@
+#pragma once
+// The command line:
+//   korvansim --dir DIR --scenario FILE [--trace FILE] [--fail-every N]
+//             [--battery SPEC] [--battery-interval SECONDS] [--seed N]
+// Options take their value as the next argument or after '='.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "battery_schedule.h"
+
+namespace korvansim {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string dir;
+    std::string scenario;
+    std::optional<std::string> trace;
+    unsigned failEvery = 0;  // 0: no failures
+    BatterySchedule battery;
+    double batteryInterval = 3.33;       // seconds
+    std::optional<std::uint64_t> seed;   // none: a fresh seed per run
+};
+
+// Throws UsageError with a message fit for stderr.
+Options parseOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace korvansim

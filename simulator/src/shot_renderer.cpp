@@ -1,0 +1,33 @@
+#include "shot_renderer.h"
+
+#include <cmath>
+#include <utility>
+
+#include "front_end.h"
+
+namespace korvansim {
+
+ShotRenderer::ShotRenderer(Scenario scenario, std::uint64_t seed) : scenario_(std::move(scenario)), random_(seed) {}
+
+CaptureRecord ShotRenderer::render(const CaptureRequest& request) {
+    ShotParameters shot;
+    shot.kind = request.kind;
+    shot.pulseWidthNs = pulseWidthNs(request.pulseCode);
+    shot.sampleIntervalNs = request.sampleIntervalNs;
+    shot.firstSample = request.firstSample;
+    shot.sampleCount = request.sampleCount;
+    const AnalogRecord analog = simulateShot(scenario_, shot);
+
+    // Input noise is amplified with the signal; the converter's own noise is not.
+    const auto conversion = [&](const ChannelSettings& ch) {
+        const double inputNoise = scenario_.instrument.noise / 1000.0 * ch.countsPerVolt;
+        return ChannelConversion{ch.countsPerVolt, ch.baseline, ch.grounded,
+                                 std::hypot(scenario_.instrument.adcNoise, inputNoise)};
+    };
+    CaptureRecord record;
+    record.channel1 = digitize(analog.channel1, conversion(request.channel1), random_);
+    record.channel2 = digitize(analog.channel2, conversion(request.channel2), random_);
+    return record;
+}
+
+}  // namespace korvansim

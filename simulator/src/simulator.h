@@ -1,0 +1,51 @@
+#pragma once
+// The simulator program put together: the scenario's cable behind the board,
+// the board behind its socket, the panel controller on the pseudo-terminal,
+// and one poll loop that serves them all until it is told to stop.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "battery_schedule.h"
+#include "board.h"
+#include "board_socket_server.h"
+#include "bridge_session.h"
+#include "options.h"
+#include "panel_controller.h"
+#include "panel_port.h"
+#include "run_directory.h"
+#include "scenario.h"
+#include "shot_renderer.h"
+#include "trace_log.h"
+
+namespace korvansim {
+
+class Simulator {
+public:
+    using Log = std::function<void(const std::string&)>;
+
+    // Sets everything up: run folder, trace, pseudo-terminal, socket. Throws
+    // RunDirectoryError or std::system_error.
+    Simulator(const Options& options, Scenario scenario, Log log);
+
+    // Serves until stopFd becomes readable (the signal descriptor).
+    void run(int stopFd);
+
+private:
+    void sendBatteryReport(double secondsSinceStart);
+
+    Log log_;
+    BatterySchedule battery_;
+    double batteryInterval_;
+    ShotRenderer renderer_;
+    Board board_;
+    std::unique_ptr<TraceLog> trace_;
+    BridgeService service_;
+    PanelController controller_;
+    RunDirectory dir_;
+    PanelPort port_;
+    std::unique_ptr<BoardSocketServer> server_;
+};
+
+}  // namespace korvansim

@@ -1,0 +1,60 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace korvansim {
+namespace {
+
+TEST(OptionsTest, FullCommandLine) {
+    const Options o = parseOptions({"--dir", "/tmp/run", "--scenario=s.ini", "--trace", "t.log", "--fail-every", "7",
+                                    "--battery", "0:80,60:71", "--battery-interval", "0.5", "--seed", "12345"});
+    EXPECT_EQ(o.dir, "/tmp/run");
+    EXPECT_EQ(o.scenario, "s.ini");
+    EXPECT_EQ(o.trace, "t.log");
+    EXPECT_EQ(o.failEvery, 7u);
+    EXPECT_EQ(o.battery.levelAt(61), 71);
+    EXPECT_DOUBLE_EQ(o.batteryInterval, 0.5);
+    EXPECT_EQ(o.seed, 12345u);
+}
+
+TEST(OptionsTest, Defaults) {
+    const Options o = parseOptions({"--dir", "d", "--scenario", "s"});
+    EXPECT_FALSE(o.trace);
+    EXPECT_EQ(o.failEvery, 0u);
+    EXPECT_DOUBLE_EQ(o.batteryInterval, 3.33);
+    EXPECT_FALSE(o.seed);
+    EXPECT_EQ(o.battery.levelAt(0), 80);
+}
+
+TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{"--scenario", "s"}, "--dir DIR is required"},
+        {{"--dir", "d"}, "--scenario FILE is required"},
+        {{"--dir"}, "--dir needs a value"},
+        {{"--dir", "d", "--scenario", "s", "--verbose"}, "unknown argument '--verbose'"},
+        {{"--dir", "d", "--scenario", "s", "extra"}, "unknown argument 'extra'"},
+        {{"--dir", "d", "--dir", "e", "--scenario", "s"}, "--dir given twice"},
+        {{"--dir", "d", "--scenario", "s", "--fail-every", "0"}, "1 or more"},
+        {{"--dir", "d", "--scenario", "s", "--fail-every", "-3"}, "expects a number"},
+        {{"--dir", "d", "--scenario", "s", "--fail-every", "3x"}, "expects a number"},
+        {{"--dir", "d", "--scenario", "s", "--seed", "abc"}, "--seed expects a number"},
+        {{"--dir", "d", "--scenario", "s", "--battery-interval", "0"}, "between 0.01 and 86400"},
+        {{"--dir", "d", "--scenario", "s", "--battery-interval", "nan"}, "--battery-interval"},
+        {{"--dir", "d", "--scenario", "s", "--battery", "300"}, "--battery: bad level"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseOptions(c.args);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvansim

@@ -1,0 +1,168 @@
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace korvansim {
+namespace {
+
+TEST(ScenarioTest, FileWithOnlyTheFixedKeysGetsTheDefaults) {
+    const Scenario s = parseScenario(R"(
+[cable]
+velocity = 172      # m/us
+length = 1850       ; m
+end = short
+
+[fault 2]
+distance = 1200
+kind = open
+
+[fault]
+distance = 730
+kind = short
+)",
+                                     "min.ini");
+    EXPECT_EQ(s.cable.velocity, 172);
+    EXPECT_EQ(s.cable.length, 1850);
+    EXPECT_EQ(s.cable.end, CableEnd::Short);
+    EXPECT_EQ(s.cable.impedance, CableSpec{}.impedance);
+    EXPECT_EQ(s.output.length, 0);
+    EXPECT_EQ(s.instrument.noise, InstrumentSpec{}.noise);
+    ASSERT_EQ(s.faults.size(), 2u);
+    // Sorted by distance, whatever the order in the file.
+    EXPECT_EQ(s.faults[0].name, "fault");
+    EXPECT_EQ(s.faults[0].distance, 730);
+    EXPECT_EQ(s.faults[0].kind, FaultKind::Short);
+    EXPECT_FALSE(s.faults[0].resistance.has_value());
+    EXPECT_EQ(s.faults[1].kind, FaultKind::Open);
+}
+
+TEST(ScenarioTest, OptionalKeysAreRead) {
+    const Scenario s = parseScenario(R"(
+[Cable]
+velocity = 160
+length = 5000
+end = matched
+impedance = 25
+attenuation = 3.5
+dispersion = 40
+[fault-joint]
+distance = 800
+kind = impedance
+ratio = 0.6
+span = 2.5
+[fault-hr]
+distance = 1900
+kind = arc
+resistance = 50000
+arc_resistance = 2
+[output]
+length = 30
+velocity = 200
+impedance = 50
+[instrument]
+pulse_amplitude = 12
+source_impedance = 45
+rise_time = 3
+noise = 1
+adc_noise = 0.5
+impulse_amplitude = 6
+impulse_decay = 0.5
+impulse_tail = 250
+)",
+                                     "full.ini");
+    EXPECT_EQ(s.cable.end, CableEnd::Matched);
+    EXPECT_EQ(s.cable.dispersion, 40);
+    EXPECT_EQ(s.faults[0].ratio, 0.6);
+    EXPECT_EQ(s.faults[0].span, 2.5);
+    EXPECT_EQ(s.faults[1].resistance, 50000);
+    EXPECT_EQ(s.faults[1].arcResistance, 2);
+    EXPECT_EQ(s.output.velocity, 200);
+    EXPECT_EQ(s.instrument.sourceImpedance, 45);
+    EXPECT_EQ(s.instrument.impulseTail, 250);
+}
+
+struct BadScenario {
+    const char* text;
+    const char* message;  // expected part of the error
+};
+
+class BadScenarioTest : public testing::TestWithParam<BadScenario> {};
+
+TEST_P(BadScenarioTest, IsRefusedWithAClearMessage) {
+    try {
+        parseScenario(GetParam().text, "bad.ini");
+        FAIL() << "accepted: " << GetParam().text;
+    } catch (const ScenarioError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("bad.ini", 0), 0u) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScenarioTest,
+    testing::Values(
+        BadScenario{"", "no [cable] section"},
+        BadScenario{"[cable]\nlength = 100\n", "bad.ini:1: [cable] needs 'velocity'"},
+        BadScenario{"[cable]\nvelocity = 160\n", "needs 'length'"},
+        BadScenario{"[cable]\nvelocity = fast\nlength = 100\n", "bad.ini:2: 'velocity' must be a number, got 'fast'"},
+        BadScenario{"[cable]\nvelocity = 160m\nlength = 100\n", "must be a number"},
+        BadScenario{"[cable]\nvelocity = 0\nlength = 100\n", "'velocity' = 0 is outside"},
+        BadScenario{"[cable]\nvelocity = 400\nlength = 100\n", "is outside"},
+        BadScenario{"[cable]\nvelocity = nan\nlength = 100\n", "must be a number"},
+        BadScenario{"[cable]\nvelocity = 160\nlength = 100\nend = closed\n",
+                    "bad.ini:4: 'end' must be one of open | short | matched, got 'closed'"},
+        BadScenario{"[cable]\nvelocity = 160\nlenght = 100\n", "bad.ini:3: unknown key 'lenght' in [cable]"},
+        BadScenario{"[cable]\nvelocity = 160\nvelocity = 170\nlength = 100\n",
+                    "bad.ini:3: 'velocity' given twice in [cable] (first on line 2)"},
+        BadScenario{"[cable]\nvelocity =\nlength = 100\n", "bad.ini:2: 'velocity' needs a value"},
+        BadScenario{"velocity = 160\n[cable]\n", "bad.ini:1: 'velocity' appears before the first [section]"},
+        BadScenario{"[cable]\nvelocity 160\n", "bad.ini:2: expected 'key = value'"},
+        BadScenario{"[cable\nvelocity = 160\n", "bad.ini:1: a section line must end with ']'"},
+        BadScenario{"[]\n", "empty section name"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[cabel]\n", "bad.ini:4: unknown section [cabel]"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[cable]\nvelocity=170\nlength=100\n",
+                    "[cable] appears twice (first on line 1)"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\nkind=short\n", "bad.ini:4: [fault] needs 'distance'"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\n", "[fault] needs 'kind'"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=broken\n",
+                    "'kind' must be one of open | short | impedance | arc"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=150\nkind=short\n",
+                    "[fault] at 150 m must lie inside the cable (0 .. 100 m)"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=0\nkind=short\n", "must lie inside"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=90\nkind=impedance\nspan=20\n",
+                    "(with its span) must lie inside"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault a]\ndistance=50\nkind=short\n"
+                    "[fault b]\ndistance=50\nkind=open\n",
+                    "[fault a] and [fault b] lie at the same distance"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=short\nratio=2\n",
+                    "'ratio' does not apply to a fault of kind short"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=impedance\nresistance=2\n",
+                    "'resistance' does not apply"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[instrument]\nimpulse_decay=1.5\n", "is outside"}));
+
+TEST(ScenarioFileTest, UnreadableFilesAreReported) {
+    EXPECT_THROW(loadScenario("/nonexistent/scenario.ini"), ScenarioError);
+    try {
+        loadScenario(std::filesystem::temp_directory_path().string());
+        FAIL() << "a folder was read as a scenario";
+    } catch (const ScenarioError& e) {
+        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos);
+    }
+}
+
+TEST(ScenarioFileTest, ShippedScenariosAreValid) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KORVANSIM_SCENARIO_DIR)) {
+        if (entry.path().extension() != ".ini") continue;
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_NO_THROW(loadScenario(entry.path().string()));
+        ++count;
+    }
+    EXPECT_GE(count, 5);
+}
+
+}  // namespace
+}  // namespace korvansim
