@@ -1,0 +1,73 @@
+#include "power_off_actions.h"
+
+#include "run_command.h"
+
+#include <ostream>
+
+namespace korvan::services {
+namespace {
+
+std::string joined(const std::vector<std::string>& argv) {
+    std::string text;
+    for (const std::string& argument : argv) {
+        if (!text.empty()) text += ' ';
+        text += argument;
+    }
+    return text;
+}
+
+}  // namespace
+
+SystemPowerOff::SystemPowerOff(std::ostream& log) : log_(log) {}
+
+std::vector<std::vector<std::string>> SystemPowerOff::commands() {
+    return {
+        {"/usr/bin/busctl", "--timeout=10", "call", "org.freedesktop.login1", "/org/freedesktop/login1",
+         "org.freedesktop.login1.Manager", "PowerOff", "b", "false"},
+        {"/usr/bin/systemctl", "poweroff", "-i"},
+    };
+}
+
+bool SystemPowerOff::shutDown() {
+    for (const auto& command : commands()) {
+        log_ << "korvan: power-off: running " << joined(command) << std::endl;
+        const auto status = runCommand(command);
+        if (status == 0) {
+            log_ << "korvan: power-off: requested" << std::endl;
+            return true;
+        }
+        if (status) log_ << "korvan: power-off: refused, exit status " << *status << std::endl;
+        else log_ << "korvan: power-off: could not run " << command.front() << std::endl;
+    }
+    return false;
+}
+
+ExitPowerOff::ExitPowerOff(std::function<void()> quit, std::ostream& log) : quit_(std::move(quit)), log_(log) {}
+
+bool ExitPowerOff::shutDown() {
+    if (!quit_) {
+        log_ << "korvan: power-off: set to end the program, but there is nothing to end" << std::endl;
+        return false;
+    }
+    log_ << "korvan: power-off: set to end the program; ending it" << std::endl;
+    quit_();
+    return true;
+}
+
+LogPowerOff::LogPowerOff(std::ostream& log) : log_(log) {}
+
+bool LogPowerOff::shutDown() {
+    log_ << "korvan: power-off requested (set to log only; the machine stays on)" << std::endl;
+    return true;
+}
+
+std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit, std::ostream& log) {
+    switch (action) {
+    case PowerOffAction::Exit: return std::make_unique<ExitPowerOff>(std::move(quit), log);
+    case PowerOffAction::Log: return std::make_unique<LogPowerOff>(log);
+    case PowerOffAction::System: break;
+    }
+    return std::make_unique<SystemPowerOff>(log);
+}
+
+}  // namespace korvan::services

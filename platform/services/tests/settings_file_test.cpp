@@ -1,0 +1,346 @@
+// The settings file: Windows-profile reads and byte-preserving writes, in
+// UTF-8 and in GBK files from the old instrument.
+
+#include "services/settings_file.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace korvan::services {
+namespace {
+
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+
+// Fixture bytes in the old instrument's code page, made here with iconv
+// rather than with the code under test.
+std::string gbk(const std::string& utf8) {
+    iconv_t converter = iconv_open("GBK", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no GBK converter");
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not representable in GBK");
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kSection = "系统设置";
+
+const std::string kInstrumentIni =
+    "[系统设置]\n"
+    "显示界面=中文\n"
+    "自动关机= NO \n"
+    "鼠标移动光标线=\n"
+    "输出电缆5米长度系数=12.5\n"
+    "输出电缆长度= 30m\n"
+    "\n"
+    "[Linux]\n"
+    "SerialDevice = /dev/ttyS1\n";
+
+enum class Encoding { Utf8, Gbk, Utf8Bom, Crlf };
+
+std::string encoded(const std::string& utf8, Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Gbk: return gbk(utf8);
+    case Encoding::Utf8Bom: return kBom + utf8;
+    case Encoding::Crlf: {
+        std::string crlf;
+        for (const char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return crlf;
+    }
+    case Encoding::Utf8: break;
+    }
+    return utf8;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string content;  // UTF-8 text, stored in `encoding`
+    Encoding encoding;
+    std::string section;
+    std::string key;
+    std::string expected;  // with fallback "<fallback>"
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(SettingsRead, ReturnsWhatTheWindowsServiceWould) {
+    const ReadCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    writeBytes(path, encoded(c.content, c.encoding));
+    EXPECT_EQ(SettingsFile(path).read(c.section, c.key, "<fallback>"), c.expected);
+}
+
+const std::string k300Letters(300, 'x');
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsRead,
+    ::testing::Values(
+        ReadCase{"Utf8", kInstrumentIni, Encoding::Utf8, kSection, "显示界面", "中文"},
+        ReadCase{"Gbk", kInstrumentIni, Encoding::Gbk, kSection, "显示界面", "中文"},
+        ReadCase{"GbkLaterKey", kInstrumentIni, Encoding::Gbk, kSection, "输出电缆5米长度系数", "12.5"},
+        ReadCase{"Bom", kInstrumentIni, Encoding::Utf8Bom, kSection, "显示界面", "中文"},
+        ReadCase{"Crlf", kInstrumentIni, Encoding::Crlf, kSection, "自动关机", "NO"},
+        ReadCase{"CrlfLastLine", kInstrumentIni, Encoding::Crlf, "Linux", "SerialDevice", "/dev/ttyS1"},
+        ReadCase{"BlanksAroundValueTrimmed", kInstrumentIni, Encoding::Utf8, kSection, "自动关机", "NO"},
+        ReadCase{"BlanksAndTabsAroundNames", "  [ Linux\t]\n\t Board \t=\t sim \t\n", Encoding::Utf8, "linux",
+                 "board", "sim"},
+        ReadCase{"NonNumericIsJustText", kInstrumentIni, Encoding::Utf8, kSection, "输出电缆长度", "30m"},
+        ReadCase{"EmptyValueIsNotMissing", kInstrumentIni, Encoding::Gbk, kSection, "鼠标移动光标线", ""},
+        ReadCase{"EmptyFile", "", Encoding::Utf8, kSection, "显示界面", "<fallback>"},
+        ReadCase{"MissingSection", kInstrumentIni, Encoding::Utf8, "其他", "显示界面", "<fallback>"},
+        ReadCase{"MissingKey", kInstrumentIni, Encoding::Gbk, kSection, "语言", "<fallback>"},
+        ReadCase{"KeyOfAnotherSection", kInstrumentIni, Encoding::Utf8, "Linux", "显示界面", "<fallback>"},
+        ReadCase{"AsciiCaseFolded", kInstrumentIni, Encoding::Utf8, "LINUX", "serialdevice", "/dev/ttyS1"},
+        // 丄 and 乤 are 0x81 0x41 and 0x81 0x61 in GBK: equal under ASCII
+        // folding of the raw bytes, different characters all the same.
+        ReadCase{"ChineseComparedExactly", "[s]\n丄=one\n", Encoding::Gbk, "s", "乤", "<fallback>"},
+        // 乚 is 0x81 0x5D: its second byte is ']'.
+        ReadCase{"GbkTrailByteLooksLikeBracket", "[乚段]\n键=v\n", Encoding::Gbk, "乚段", "键", "v"},
+        ReadCase{"DuplicatedKeyFirstWins", "[s]\nk=first\nK=second\n", Encoding::Utf8, "s", "k", "first"},
+        ReadCase{"OnlyFirstOfDuplicatedSections", "[s]\na=1\n[S]\nb=2\n", Encoding::Utf8, "s", "b", "<fallback>"},
+        ReadCase{"CommentLineIgnored", "[s]\n;k=commented\n  ; k=also\nk=real\n", Encoding::Utf8, "s", "k", "real"},
+        ReadCase{"KeyBeforeAnySection", "k=orphan\n[s]\n", Encoding::Utf8, "s", "k", "<fallback>"},
+        ReadCase{"ValueKeepsLaterEqualsSigns", "[s]\nk=a=b\n", Encoding::Utf8, "s", "k", "a=b"},
+        ReadCase{"DoubleQuotesRemoved", "[s]\nk= \"  padded \" \n", Encoding::Utf8, "s", "k", "  padded "},
+        ReadCase{"UnmatchedQuoteKept", "[s]\nk=\"open\n", Encoding::Utf8, "s", "k", "\"open"},
+        ReadCase{"LoneQuoteKept", "[s]\nk=\"\n", Encoding::Utf8, "s", "k", "\""},
+        ReadCase{"LongValueCutTo254", "[s]\nk=" + k300Letters + "\n", Encoding::Utf8, "s", "k",
+                 std::string(254, 'x')},
+        ReadCase{"LongChineseValueCutTo254Characters", "[s]\nk=" + repeated("中", 300) + "\n", Encoding::Gbk,
+                 "s", "k", repeated("中", 254)},
+        ReadCase{"NoFinalLineBreak", "[s]\nk=last", Encoding::Utf8, "s", "k", "last"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsReadFile, MissingFileGivesFallback) {
+    TempFolder folder;
+    EXPECT_EQ(SettingsFile(folder.file("absent.ini")).read(kSection, "显示界面", "dflt"), "dflt");
+    EXPECT_EQ(SettingsFile(folder.file("no/such/folder.ini")).read(kSection, "显示界面"), "");
+}
+
+TEST(SettingsReadFile, DamagedGbkLineDoesNotHideOtherLines) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    // 0x81 0xFF is no GBK character: 0xFF is never a valid trail byte.
+    writeBytes(path, gbk("[系统设置]\n") + "\x81\xFF=junk\n" + gbk("显示界面=English\n"));
+    EXPECT_EQ(SettingsFile(path).read(kSection, "显示界面"), "English");
+}
+
+TEST(SettingsReadFile, OversizedFileReadsAsEmpty) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    writeBytes(path, "[s]\nk=v\n" + std::string(1024 * 1024, ';'));
+    EXPECT_EQ(SettingsFile(path).read("s", "k", "dflt"), "dflt");
+}
+
+TEST(SettingsReadFile, FifoIsNotReadAndDoesNotBlock) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SettingsFile settings(path);
+    EXPECT_EQ(settings.read("s", "k", "dflt"), "dflt");
+    EXPECT_FALSE(settings.write("s", "k", "v"));
+}
+
+struct WriteCase {
+    const char* name;
+    std::string before;  // file bytes; "<none>" for no file
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;  // expected file bytes
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SettingsWrite, ChangesOnlyItsOwnLine) {
+    const WriteCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    if (c.before != "<none>") writeBytes(path, c.before);
+    SettingsFile settings(path);
+    ASSERT_TRUE(settings.write(c.section, c.key, c.value));
+    EXPECT_EQ(readBytes(path), c.after);
+    const auto blank = c.value.find_first_not_of(' ');
+    EXPECT_EQ(settings.read(c.section, c.key, "<fallback>"), c.value.substr(blank == std::string::npos ? 0 : blank));
+}
+
+const std::string kMessyIni =
+    "; korvan settings\r\n"
+    "[Linux]\r\n"
+    "SerialDevice = /dev/ttyS1\r\n"
+    "\r\n"
+    "[系统设置]\r\n"
+    "显示界面  =  English   \r\n"
+    "输出电缆长度= 30\r\n"
+    "\r\n"
+    "\r\n"
+    "[other]\r\n"
+    "x=1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsWrite,
+    ::testing::Values(
+        WriteCase{"ReplaceKeepsSpellingAndSpacingBeforeEquals", kMessyIni, kSection, "显示界面", "中文",
+                  "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
+                  "显示界面  =中文\r\n输出电缆长度= 30\r\n\r\n\r\n[other]\r\nx=1"},
+        WriteCase{"ReplaceLeadingBlankValue", kMessyIni, kSection, "输出电缆长度", " 50",
+                  "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
+                  "显示界面  =  English   \r\n输出电缆长度= 50\r\n\r\n\r\n[other]\r\nx=1"},
+        WriteCase{"ReplaceCaseFoldedKeepsFileSpelling", kMessyIni, "linux", "serialdevice", "/dev/pts/3",
+                  "; korvan settings\r\n[Linux]\r\nSerialDevice =/dev/pts/3\r\n\r\n[系统设置]\r\n"
+                  "显示界面  =  English   \r\n输出电缆长度= 30\r\n\r\n\r\n[other]\r\nx=1"},
+        WriteCase{"AppendKeyBeforeBlankLinesOfSection", kMessyIni, kSection, "自动关机", "NO",
+                  "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
+                  "显示界面  =  English   \r\n输出电缆长度= 30\r\n自动关机=NO\r\n\r\n\r\n[other]\r\nx=1"},
+        WriteCase{"AppendKeyToLastSectionWithoutFinalBreak", kMessyIni, "other", "y", "2",
+                  kMessyIni + "\r\ny=2\r\n"},
+        WriteCase{"AppendSectionWithFileLineBreaks", kMessyIni, "new", "k", "v",
+                  kMessyIni + "\r\n[new]\r\nk=v\r\n"},
+        WriteCase{"AppendKeyToEmptySection", "[a]\n[b]\nk=1\n", "a", "k", "2", "[a]\nk=2\n[b]\nk=1\n"},
+        WriteCase{"DuplicatedKeyFirstWritten", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
+        WriteCase{"BomKept", kBom + "[s]\nk=1\n", "s", "k", "2", kBom + "[s]\nk=2\n"},
+        WriteCase{"EmptyFileBecomesUtf8", "", kSection, "显示界面", "中文", "[系统设置]\n显示界面=中文\n"},
+        WriteCase{"NewFileIsUtf8WithLf", "<none>", kSection, "显示界面", "中文", "[系统设置]\n显示界面=中文\n"},
+        WriteCase{"LongValueWrittenWhole", "[s]\nk=1\n", "s", "k", k300Letters.substr(0, 254),
+                  "[s]\nk=" + k300Letters.substr(0, 254) + "\n"}),
+    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsWriteGbk, GbkFileStaysGbkAndKeepsOtherBytes) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    writeBytes(path, gbk(kInstrumentIni));
+    SettingsFile settings(path);
+
+    ASSERT_TRUE(settings.write(kSection, "输出电缆长度", " 50"));
+    ASSERT_TRUE(settings.write(kSection, "显示界面", "English"));
+    ASSERT_TRUE(settings.write(kSection, "新键", "值"));
+
+    std::string expected = kInstrumentIni;
+    expected.replace(expected.find("= 30m"), 5, "= 50");
+    expected.replace(expected.find("=中文"), 7, "=English");
+    expected.replace(expected.find("\n\n[Linux]"), 1, "\n新键=值\n");
+    EXPECT_EQ(readBytes(path), gbk(expected));
+    EXPECT_EQ(settings.read(kSection, "新键"), "值");
+    EXPECT_EQ(settings.read(kSection, "显示界面"), "English");
+}
+
+TEST(SettingsWriteRefused, LeavesFileUnchanged) {
+    struct Case {
+        const char* name;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"NotInGbk", kSection, "显示界面", "😀"},
+        {"LineBreakInValue", kSection, "显示界面", "x\r\n[Linux]\r\nSerialDevice=/dev/sda"},
+        {"LineBreakInKey", kSection, "a\nb", "v"},
+        {"EqualsInKey", kSection, "a=b", "v"},
+        {"KeyLooksLikeSection", kSection, "[x]", "v"},
+        {"KeyLooksLikeComment", kSection, ";x", "v"},
+        {"EmptyKey", kSection, "  ", "v"},
+        {"EmptySection", "", "k", "v"},
+        {"InvalidUtf8Value", kSection, "显示界面", "\xC3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("korvan.ini");
+        const std::string before = gbk(kInstrumentIni);
+        writeBytes(path, before);
+        EXPECT_FALSE(SettingsFile(path).write(c.section, c.key, c.value));
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "temporary left";
+    }
+}
+
+TEST(SettingsWriteRefused, OversizedFile) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    const std::string before = "[s]\nk=v\n" + std::string(1024 * 1024, ';');
+    writeBytes(path, before);
+    EXPECT_FALSE(SettingsFile(path).write("s", "k", "w"));
+    EXPECT_EQ(readBytes(path), before);
+}
+
+// Runs `action` in a child process that cannot write to folders it does not
+// own: as an unprivileged user when the tests run as root.
+template <typename Action>
+int exitCodeWithoutPrivilege(Action action) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SettingsWriteRefused, UnwritableFolderLeavesFileUnchanged) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    const std::string before = gbk(kInstrumentIni);
+    writeBytes(path, before);
+    ::chmod(path.c_str(), 0644);
+    ::chmod(folder.path().c_str(), 0555);  // readable by all, writable by nobody but root
+
+    const int code = exitCodeWithoutPrivilege([&] {
+        SettingsFile settings(path);
+        return settings.read(kSection, "显示界面") == "中文" && !settings.write(kSection, "显示界面", "English");
+    });
+    EXPECT_EQ(code, 0) << "the file was readable and the write reported failure";
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST(SettingsWriteFile, KeepsPermissionBits) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    writeBytes(path, "[s]\nk=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(SettingsFile(path).write("s", "k", "2"));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(SettingsWriteFile, SymbolicLinkStaysALink) {
+    TempFolder folder;
+    const std::string target = folder.file("real.ini");
+    const std::string link = folder.file("korvan.ini");
+    writeBytes(target, "[s]\nk=1\n");
+    std::filesystem::create_symlink("real.ini", link);
+    ASSERT_TRUE(SettingsFile(link).write("s", "k", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readBytes(target), "[s]\nk=2\n");
+}
+
+TEST(SettingsWriteFile, MissingFolderFails) {
+    TempFolder folder;
+    EXPECT_FALSE(SettingsFile(folder.file("no/such/korvan.ini")).write("s", "k", "v"));
+}
+
+}  // namespace
+}  // namespace korvan::services
