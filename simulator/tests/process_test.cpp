@@ -1,0 +1,218 @@
+// The korvansim program as a whole, over its real socket and pseudo-terminal,
+// driven by the small clients of sim_process.h.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "board_registers.h"
+#include "sim_process.h"
+
+namespace korvansim {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BoardClient;
+using testing::Bytes;
+using testing::PanelLine;
+using testing::SimProcess;
+using testing::eventually;
+
+const char* const kShortScenario = R"(
+[cable]
+velocity = 172
+length = 1850
+end = open
+[fault]
+distance = 730
+kind = short
+)";
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool arm(BoardClient& board) { return board.writeRegister(reg::kControl, 1); }
+bool triggered(BoardClient& board) { return (board.readRegister(reg::kStatus) & 0x80) != 0; }
+
+TEST(ProcessTest, StartsServesAndCleansUp) {
+    SimProcess sim(kShortScenario);
+    ASSERT_TRUE(sim.ready());
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::is_symlink(sim.panelPath()));
+    EXPECT_EQ(fs::read_symlink(sim.panelPath()).string().rfind("/dev/pts/", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(sim.socketPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    BoardClient board(sim.socketPath());
+    ASSERT_TRUE(board.connected());
+    EXPECT_TRUE(board.open());
+    EXPECT_NE(board.readRegister(reg::kConfigStatus), 0);
+    EXPECT_TRUE(board.close());
+
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(sim.panelPath())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(sim.socketPath())));
+}
+
+TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
+    testing::TempDir temp;
+    const std::string good = temp.write("good.ini", kShortScenario);
+    const std::string bad = temp.write("bad.ini", "[cable]\nvelocity = 172\n");
+    const std::string run = temp.path() + "/run";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{"--scenario", good}, "--dir DIR is required"},
+        {{"--dir", run, "--scenario", good, "--bogus", "1"}, "unknown argument"},
+        {{"--dir", run, "--scenario", temp.path() + "/missing.ini"}, "cannot read scenario file"},
+        {{"--dir", run, "--scenario", bad}, "needs 'length'"},
+        {{"--dir", good, "--scenario", good}, "is not a folder"},
+        {{"--dir", run, "--scenario", good, "--trace", temp.path() + "/no/such/trace"}, "cannot open trace file"},
+        {{"--dir", run, "--scenario", good, "--battery", "0:80,x"}, "--battery"},
+    };
+    for (const auto& c : cases) {
+        const auto result = testing::runToExit(c.args);
+        EXPECT_EQ(result.code, 2) << c.message << ": " << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    }
+}
+
+TEST(ProcessTest, RefusesARunFolderAnotherSimulatorServes) {
+    SimProcess first(kShortScenario);
+    ASSERT_TRUE(first.ready());
+    testing::TempDir temp;
+    const auto result = testing::runToExit(
+        {"--dir", first.runDir(), "--scenario", temp.write("s.ini", kShortScenario)});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.output.find("served by another simulator"), std::string::npos) << result.output;
+    // The first one is unharmed.
+    BoardClient board(first.socketPath());
+    EXPECT_TRUE(board.open());
+}
+
+TEST(ProcessTest, PanelCommandFiresTheArmedBoard) {
+    SimProcess sim(kShortScenario, {"--seed", "5"});
+    ASSERT_TRUE(sim.ready());
+    BoardClient board(sim.socketPath());
+    PanelLine panel(sim.panelPath());
+    ASSERT_TRUE(panel.isOpen());
+    ASSERT_TRUE(arm(board));
+    EXPECT_FALSE(triggered(board));
+    ASSERT_TRUE(panel.sendCommand(0x0C, 2));
+    EXPECT_TRUE(eventually([&] { return triggered(board); }));
+    EXPECT_EQ(board.readRegister(reg::kControl), 0);
+    EXPECT_TRUE(eventually([&] { return sim.log().find("pulse 0x0C, 200 ns, captured") != std::string::npos; }))
+        << sim.log();
+
+    ASSERT_TRUE(panel.sendCommand(0x07, 2));
+    EXPECT_TRUE(eventually([&] { return sim.log().find("shut-down request") != std::string::npos; })) << sim.log();
+}
+
+TEST(ProcessTest, NoiseOnThePanelLineNeitherHangsNorStopsIt) {
+    SimProcess sim(kShortScenario);
+    ASSERT_TRUE(sim.ready());
+    BoardClient board(sim.socketPath());
+    std::mt19937 random(3);
+    {
+        PanelLine panel(sim.panelPath());
+        Bytes noise(3000);
+        for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(panel.send(noise));
+    }
+    // The application opens and closes the port again and again.
+    for (int i = 0; i < 20; ++i) PanelLine reopened(sim.panelPath());
+
+    PanelLine panel(sim.panelPath());
+    ASSERT_TRUE(arm(board));
+    ASSERT_TRUE(panel.send({0x0F, 0x0E, 0x0C, 0x0F, 0x0E, 0x0C, 0x01, 0x0D}));
+    EXPECT_TRUE(eventually([&] { return triggered(board); })) << sim.log();
+    EXPECT_TRUE(sim.running());
+}
+
+TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
+    SimProcess sim(kShortScenario, {"--battery", "0:80,0.6:71", "--battery-interval", "0.05"});
+    ASSERT_TRUE(sim.ready());
+    PanelLine panel(sim.panelPath());
+    const Bytes early = panel.receive(300ms, 10);
+    ASSERT_GE(early.size(), 10u);
+    EXPECT_EQ(Bytes(early.end() - 5, early.end()), (Bytes{0x0F, 0x0E, 0x0C, 80, 0x0D}));
+    std::this_thread::sleep_for(700ms);
+    Bytes late;
+    // Frames sent while nobody read were dropped except the newest; read on
+    // until the new level shows.
+    EXPECT_TRUE(eventually([&] {
+        const Bytes more = panel.receive(100ms, 5);
+        late.insert(late.end(), more.begin(), more.end());
+        return late.size() >= 5 && Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 71, 0x0D};
+    }));
+}
+
+TEST(ProcessTest, UnreadBatteryFramesDoNotPileUp) {
+    SimProcess sim(kShortScenario, {"--battery", "77", "--battery-interval", "0.02"});
+    ASSERT_TRUE(sim.ready());
+    std::this_thread::sleep_for(500ms);  // some 25 frames with nobody listening
+    PanelLine panel(sim.panelPath());
+    const Bytes waiting = panel.receive(10ms, 1000);
+    EXPECT_LE(waiting.size(), 10u);
+}
+
+TEST(ProcessTest, ConcurrentConnectionsKeepTheirOwnAddress) {
+    SimProcess sim(kShortScenario);
+    ASSERT_TRUE(sim.ready());
+    BoardClient a(sim.socketPath()), b(sim.socketPath());
+    ASSERT_TRUE(a.open() && b.open());
+    ASSERT_TRUE(a.select(reg::kImage122));
+    ASSERT_TRUE(b.select(reg::kImage123));
+    ASSERT_TRUE(a.write({0x11}));
+    ASSERT_TRUE(b.write({0x22}));
+    EXPECT_EQ(a.read(1), Bytes{0x11});
+    EXPECT_EQ(b.read(1), Bytes{0x22});
+    // A client that vanishes mid-request does not disturb the others.
+    {
+        BoardClient c(sim.socketPath());
+        c.select(1);
+    }
+    EXPECT_EQ(a.readRegister(reg::kImage123), 0x22);
+    // Sequential connections after a close.
+    EXPECT_TRUE(a.close());
+    BoardClient d(sim.socketPath());
+    EXPECT_EQ(d.readRegister(reg::kImage122), 0x11);
+}
+
+TEST(ProcessTest, TraceRecordsEveryRequestAndTheFailures) {
+    testing::TempDir temp;
+    const std::string trace = temp.path() + "/trace.log";
+    SimProcess sim(kShortScenario, {"--trace", trace, "--fail-every", "2"});
+    ASSERT_TRUE(sim.ready());
+    BoardClient board(sim.socketPath());
+    EXPECT_TRUE(board.open());
+    EXPECT_TRUE(board.select(122));   // selection 1
+    EXPECT_FALSE(board.select(123));  // selection 2 fails
+    EXPECT_TRUE(board.reset());
+    EXPECT_TRUE(board.select(123));              // selection 3
+    EXPECT_TRUE(board.write(Bytes(20, 0xAB)));   // transfer 1
+    EXPECT_FALSE(board.read(4));                 // transfer 2 fails
+    EXPECT_TRUE(board.read(4));                  // transfer 3
+    EXPECT_TRUE(board.close());
+    // Each line is flushed as it is written: no need to stop the simulator.
+    EXPECT_EQ(readLines(trace),
+              (std::vector<std::string>{"open", "addr 122", "addr 123 fail", "reset", "addr 123",
+                                        "write 123 20 abababababababababababababababab", "read 123 4 fail",
+                                        "read 123 4", "close"}));
+}
+
+}  // namespace
+}  // namespace korvansim
