@@ -1,0 +1,10 @@
+#include "panel/gain_floor.h"
+
+namespace korvan::app {
+
+void GainFloor(Instrument& state) {
+    if (state.RangeIndex <= 3 && state.Gain <= 2) state.Gain = 2;
+    if (state.RangeIndex == 1 && state.Gain <= 3) state.Gain = 3;
+}
+
+}  // namespace korvan::app
