@@ -1,0 +1,278 @@
+#include "core/acquisition.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "core/acquisition_gain.h"
+#include "core/preprocess.h"
+#include "files/captions.h"
+
+namespace korvan::app {
+
+namespace {
+
+namespace pp = preprocess;
+
+// Board settings of every capture: sample clock code 8000 (12.5 ns), both
+// channels, the generator clock, and trigger source 4, rising edge, level 200.
+constexpr std::int32_t SampleClock = 8000;
+constexpr std::int32_t AwgClock = 4;
+constexpr std::int32_t TrigType = 2;
+constexpr std::int32_t TrigLevel = 200;
+constexpr std::int32_t TriggerPosition = 200;
+
+constexpr double LongRangeInterval = 12.5;
+constexpr double ShortRangeInterval = 6.25;
+
+// The shift the alignment can use: c >= 10 reads from sample 0 on, and a
+// larger c than this would leave no sample of the recording on the screen.
+constexpr std::int64_t MaxShift = 65545;
+// In the stable-arc method a new onset this close to the held one is kept.
+constexpr std::int64_t ArcOnsetTolerance = 2;
+
+constexpr form::Color WaitingBack{0x008080};
+constexpr form::Color CaptureDone{0xFFFF00};
+constexpr form::Color KeyPressed{0xFF0000};
+constexpr form::Color KeyReleased{0x0000FF};
+
+constexpr const char* WaitingText = "等待触发";
+constexpr const char* NoPanelChinese = "对不起,下位机不存在,无法正常操作";
+constexpr const char* NoPanelEnglish = "Sorroy ,RS232 is not existent!";
+
+// A number as a label shows it: 160 as "160", 160.5 as "160.5".
+std::string numberText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::int32_t clampToInt32(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The channel span the pre-processing works on: samples 0..65535 of a wave array.
+std::span<std::int32_t> channel(Instrument::Wave& wave) {
+    return std::span(wave).first(std::min(wave.size(), pp::ChannelSamples));
+}
+
+}  // namespace
+
+Acquisition::Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& api, form::EventLoop& loop,
+                         form::MessageBoxes& boxes, AcquisitionHooks hooks)
+    : s_(state), screen_(screen), api_(api), loop_(loop), boxes_(boxes), hooks_(std::move(hooks)) {}
+
+void Acquisition::connect() {
+    screen_.timer("TimerXin").onTimer = [this] { TimerXin_Timer(); };
+    screen_.timer("TimerFault").onTimer = [this] { TimerFault_Timer(); };
+    screen_.timer("Timerreflesh").onTimer = [this] { Timerreflesh_Timer(); };
+    form::Control& run = screen_("cmdRun");
+    run.onClick = [this] { cmdRun_Click(); };
+    run.onMouseDown = [this](form::MouseButton, double, double) { cmdRun_MouseDown(); };
+    run.onMouseUp = [this](form::MouseButton, double, double) { cmdRun_MouseUp(); };
+}
+
+void Acquisition::ArmAcquisition() {
+    // The results are not looked at: a board that is missing or failing shows
+    // as a missing or stale wave, and the trigger poll ends at once.
+    api_.setDsoClk(SampleClock, 0);
+    api_.setDsoRange(2, 0, 0);
+    s_.TrigPos = TriggerPosition;
+    api_.setDsoDepth(s_.MemDepth, TriggerPosition, s_.DevIndex);
+    api_.setAwgClk(AwgClock, 0);
+    api_.openDA(0);
+    ApplyGain();
+    // The calibrated offsets of the current attenuation replace the ones just written.
+    api_.upDataOffset(SampleClock, 0);
+    api_.setGND(s_.GndCh1, s_.GndCh2, s_.DevIndex);
+    api_.setAC(s_.AcCh1, s_.AcCh2, 0);
+    api_.setZoomRateHW(s_.DevIndex);
+    api_.setDsoTrig(s_.TrigSource, TrigType, TrigLevel, s_.DevIndex);
+    api_.runDso(s_.DevIndex);
+    loop_.doEvents();
+    if (s_.Method >= 1 && s_.Method <= 3) screen_.timer("TimerXin").setInterval(TimerXinIntervalMs);
+}
+
+void Acquisition::RearmTrigger() {
+    api_.setDsoTrig(s_.TrigSource, TrigType, TrigLevel, s_.DevIndex);
+    api_.setZoomRate(s_.ZoomRate1, s_.ZoomRate2);
+    api_.runDso(s_.DevIndex);
+}
+
+void Acquisition::ApplyGain() {
+    if (const auto setting = gainSetting(s_.Gain)) {
+        s_.ZoomRate1 = setting->zoomRate1;
+        s_.ZoomRate2 = Channel2ZoomRate;
+        api_.setZoomRate(s_.ZoomRate1, Channel2ZoomRate);
+        api_.setOffset(setting->offsetCode1, Channel2OffsetCode, 0);
+    }
+    screen_("lblVolDiv").setCaption(std::to_string(s_.Gain));
+    ShowGainBar(screen_, s_.Gain);
+}
+
+void Acquisition::MethodChanged() {
+    if (s_.Method == 3) {
+        s_.Gain = 0;
+        ApplyGain();
+    }
+    if (hooks_.LoadCalibration) hooks_.LoadCalibration();
+}
+
+void Acquisition::showWaitingForTrigger() {
+    form::Surface& box = screen_.surface("Picture2");
+    box.setBackColor(WaitingBack);
+    box.clear();
+    box.print(WaitingText);
+}
+
+void Acquisition::CapturePass() {
+    s_.WaitingTrig = true;
+    showWaitingForTrigger();
+    if (s_.NewData) {
+        // An earlier pass read a wave and did not finish.
+        s_.DiffReady = true;
+        s_.NewData = false;
+    }
+    s_.NewData = false;
+    if (OnlyGetWave() == ShotResult::GivenUp) return;
+
+    const std::optional<std::int64_t> shift = alignmentShift();
+    if (!shift) {
+        // Not drawable: the screen and WaveA keep the previous wave.
+        s_.WaitingTrig = false;
+        return;
+    }
+    std::span<std::int32_t> raw = channel(s_.WaveRaw);
+    pp::shiftedCopy(raw, raw, *shift, pp::ChannelSamples - 1);
+    std::copy(raw.begin(), raw.end(), s_.WaveA.begin());
+
+    if (hooks_.Drawing) hooks_.Drawing();
+    screen_("cmdSelect", 5).setBackColor(CaptureDone);
+    s_.WaitingTrig = false;
+    s_.DiffReady = true;
+    s_.NewData = false;
+}
+
+std::optional<std::int64_t> Acquisition::alignmentShift() {
+    if (s_.Method == 3) return 0;
+    const std::span<const std::int32_t> raw = channel(s_.WaveRaw);
+    const std::int32_t ref = raw[2];
+    std::optional<std::int64_t> c;
+    if (const auto onset = pp::findOnset(raw, ref)) c = static_cast<std::int64_t>(*onset) - 1;
+    if (s_.Method == 2) {
+        if (s_.WaveBShown == 0) {
+            if (c) s_.ArcOnset = static_cast<std::int32_t>(*c);
+        } else if (!c || std::llabs(*c - s_.ArcOnset) > ArcOnsetTolerance) {
+            // With wave B held, the pulse stays where the held wave has it.
+            c = s_.ArcOnset;
+        }
+    }
+    // No onset at all (a flat recording, or no board and an all-zero buffer)
+    // is as undrawable as an onset too early to move to index 11.
+    if (!c || *c < pp::OnsetIndex || *c > MaxShift) return std::nullopt;
+    return *c - pp::OnsetIndex;
+}
+
+ShotResult Acquisition::OnlyGetWave() {
+    showWaitingForTrigger();
+    for (;;) {
+        // 1 is a trigger; -1 a board that cannot be read, which must not hang the wait.
+        if (api_.isDsoTriged(s_.DevIndex) != 0) break;
+        if (!s_.WaitingTrig) return ShotResult::GivenUp;
+        loop_.doEvents();
+    }
+    if (api_.isDone(s_.DevIndex) == 1) return ShotResult::NotRead;
+
+    // The read-out is 2 x MemDepth + 8 bytes; a depth RawBuf cannot take is not read.
+    const auto depth = static_cast<std::int64_t>(s_.MemDepth);
+    if (depth > 0 && 2 * depth + 8 <= static_cast<std::int64_t>(s_.RawBuf.size())) {
+        api_.readDsoData(s_.RawBuf.data(), s_.MemDepth, s_.TrigPos, s_.DevIndex);
+    }
+    s_.NewData = true;
+    s_.OverlayShift = 0;
+    preprocessShot();
+    s_.WaitingTrig = false;
+    return ShotResult::Read;
+}
+
+void Acquisition::preprocessShot() {
+    const pp::ShotBuffers buffers{channel(s_.Ch1Buf), channel(s_.Ch2Buf), channel(s_.InterpBuf)};
+    switch (pp::channel1FromReadout(s_.RawBuf, s_.Method, s_.LScope, buffers)) {
+    case pp::Treatment::Smoothed: s_.SampleInterval = LongRangeInterval; break;
+    case pp::Treatment::Interpolated: s_.SampleInterval = ShortRangeInterval; break;
+    case pp::Treatment::AsRead: break;
+    }
+    std::copy(buffers.ch1.begin(), buffers.ch1.end(), s_.WaveRaw.begin());
+}
+
+void Acquisition::cmdRun_Click() {
+    if (s_.WorkSelect != 5) return;
+    ArmAcquisition();
+    if (s_.Method == 2) {
+        const bool sent = hooks_.SendPanelCommand && hooks_.SendPanelCommand(SingleShotCommand);
+        if (!sent) {
+            // The board stays armed and TimerXin's pass still runs; the shot
+            // is not marked as pending, since no pulse was asked for.
+            boxes_.show(pick(screen_, NoPanelChinese, NoPanelEnglish), screen_.form().title());
+            return;
+        }
+    }
+    screen_("cmdSelect", 5).setTag("stop");
+}
+
+void Acquisition::cmdRun_MouseDown() { screen_("cmdRun").setBackColor(KeyPressed); }
+
+void Acquisition::cmdRun_MouseUp() { screen_("cmdRun").setBackColor(KeyReleased); }
+
+void Acquisition::TimerXin_Timer() {
+    screen_.timer("TimerXin").setInterval(0);
+    CapturePass();
+    screen_("lblwavespeed").setCaption(numberText(s_.Velocity));
+    form::Timer& fault = screen_.timer("TimerFault");
+    fault.setTag("OK");
+    fault.setInterval(TimerFaultIntervalMs);
+}
+
+void Acquisition::TimerFault_Timer() {
+    screen_.timer("TimerFault").setInterval(0);
+    if (hooks_.FindFault) hooks_.FindFault();
+    // Releases the wave-A button's wait for a search still to run.
+    screen_("cmdSelect", 5).setTag("OK");
+    loop_.doEvents();
+}
+
+void Acquisition::Timerreflesh_Timer() {
+    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+
+    // Whole part of 300 / Velocity samples per metre of range; a velocity that
+    // is not a positive number gives no width rather than a fault.
+    const double perMetre = s_.Velocity > 0 ? std::floor(300.0 / s_.Velocity) : 0.0;
+    s_.sWidth = clampToInt32(perMetre * static_cast<double>(s_.LScope));
+    form::Surface& picmain = screen_.surface("picmain");
+    picmain.setScale(0, 128, s_.sWidth, -128);
+    s_.MoveStep = static_cast<std::int16_t>(
+        std::clamp(std::floor(2.0 * s_.sWidth / 800.0) + 1, -32768.0, 32767.0));
+
+    const double top = picmain.scaleTop();
+    const double bottom = picmain.scaleTop() + picmain.scaleHeight();
+    form::LineObject& start = screen_.line("Line1");
+    start.setPoints(s_.Line1Old, top, s_.Line1Old, bottom);
+    start.setDrawMode(form::DrawMode::CopyPen);
+    s_.Line1Old = clampToInt32(std::nearbyint(start.x1()));
+    form::LineObject& end = screen_.line("Line2");
+    const double endX = 0.75 * s_.sWidth + s_.Line1Old;
+    end.setPoints(endX, top, endX, bottom);
+    end.setDrawMode(form::DrawMode::CopyPen);
+    s_.Line2Old = clampToInt32(std::nearbyint(end.x1()));
+
+    if (hooks_.Drawing) hooks_.Drawing();
+    screen_.timer("Timerreflesh").setInterval(0);
+}
+
+}  // namespace korvan::app

@@ -1,0 +1,104 @@
+#pragma once
+// The acquisition cycle: setting the board up and arming it, the single-shot
+// key cmdRun, one capture pass from the trigger wait to the aligned and drawn
+// wave, the gain as the board sees it, and the one-shot timers TimerXin,
+// TimerFault and Timerreflesh.
+//
+// The wait for the trigger is a polling loop around doEvents(): handlers run
+// inside it, and a second pass started by TimerXin may run inside the first
+// one's wait; both then finish on the same trigger. Clearing WaitingTrig while
+// no trigger has come ends the wait: the pass is given up (nothing read, nothing
+// drawn), which is how the menu takes the screen over from a waiting capture.
+//
+// Every buffer lives in Instrument and is sized once; a pass allocates nothing.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "binding/tarnixio_api.h"
+#include "core/instrument.h"
+#include "core/main_screen.h"
+#include "form/event_loop.h"
+#include "form/message_boxes.h"
+
+namespace korvan::app {
+
+// What the cycle calls in other subsystems. Unset hooks do nothing (and an
+// unset SendPanelCommand counts as a failed write).
+struct AcquisitionHooks {
+    // Drawing(picmain, pic, WaveA, False).
+    std::function<void()> Drawing;
+    // Writes the panel-controller frame with this code and PulseCode; false
+    // when the port is closed or the write failed.
+    std::function<bool(std::uint8_t code)> SendPanelCommand;
+    // Sets OutCableCoef for the new method.
+    std::function<void()> LoadCalibration;
+    // The automatic fault location run by TimerFault.
+    std::function<void()> FindFault;
+};
+
+// How OnlyGetWave ended.
+enum class ShotResult {
+    // A recording was read and pre-processed into WaveRaw.
+    Read,
+    // The board reported its capture still running: nothing was read and the
+    // buffers keep what they held.
+    NotRead,
+    // WaitingTrig was cleared while no trigger had come: the pass is given up.
+    GivenUp,
+};
+
+inline constexpr int TimerXinIntervalMs = 200;
+inline constexpr int TimerFaultIntervalMs = 3000;
+// The panel-controller command of the single-shot key in the stable-arc method.
+inline constexpr std::uint8_t SingleShotCommand = 0x0C;
+
+class Acquisition {
+public:
+    Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& api, form::EventLoop& loop,
+                form::MessageBoxes& boxes, AcquisitionHooks hooks);
+    Acquisition(const Acquisition&) = delete;
+    Acquisition& operator=(const Acquisition&) = delete;
+
+    // Wires TimerXin, TimerFault, Timerreflesh and cmdRun's click and mouse events.
+    void connect();
+
+    // The board set up in full, started, and TimerXin armed (methods 1..3).
+    void ArmAcquisition();
+    // Re-arms the trigger with the current settings: run at every menu press.
+    void RearmTrigger();
+    // Gain 1..9 to the board's attenuation and offset codes; every gain to
+    // lblVolDiv and the gain bar.
+    void ApplyGain();
+    // One capture, from the trigger wait to the drawn wave.
+    void CapturePass();
+    // Waits for the trigger, then reads and pre-processes the recording into
+    // WaveRaw (channel 1 as the screen shows it, not yet aligned).
+    ShotResult OnlyGetWave();
+    // After the operator changed Method.
+    void MethodChanged();
+
+    void cmdRun_Click();
+    void cmdRun_MouseDown();
+    void cmdRun_MouseUp();
+    void TimerXin_Timer();
+    void TimerFault_Timer();
+    void Timerreflesh_Timer();
+
+private:
+    void showWaitingForTrigger();
+    void preprocessShot();
+    // The shift that puts the first sample leaving the baseline at index 11,
+    // or nothing when the pass cannot be aligned.
+    std::optional<std::int64_t> alignmentShift();
+
+    Instrument& s_;
+    MainScreen& screen_;
+    tarnixio::Api& api_;
+    form::EventLoop& loop_;
+    form::MessageBoxes& boxes_;
+    AcquisitionHooks hooks_;
+};
+
+}  // namespace korvan::app

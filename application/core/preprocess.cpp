@@ -1,0 +1,119 @@
+#include "core/preprocess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace korvan::app::preprocess {
+
+void deinterleave(std::span<const std::uint8_t> raw, std::size_t skip, std::span<std::int32_t> ch1,
+                  std::span<std::int32_t> ch2) {
+    const std::size_t count = std::min(ch1.size(), ch2.size());
+    const std::size_t pointsHeld = raw.size() / 2;
+    const std::size_t available = pointsHeld > skip ? std::min(count, pointsHeld - skip) : 0;
+    const std::uint8_t* point = raw.data() + 2 * skip;
+    for (std::size_t i = 0; i < available; ++i, point += 2) {
+        ch1[i] = point[0];
+        ch2[i] = point[1];
+    }
+    std::fill(ch1.begin() + static_cast<std::ptrdiff_t>(available), ch1.begin() + static_cast<std::ptrdiff_t>(count), 0);
+    std::fill(ch2.begin() + static_cast<std::ptrdiff_t>(available), ch2.begin() + static_cast<std::ptrdiff_t>(count), 0);
+}
+
+void smoothRunning(std::span<std::int32_t> wave) {
+    if (wave.size() < 3) return;
+    // The previous result is carried in a register: the loop is a recurrence.
+    std::int32_t previous = wave[0];
+    std::int32_t current = wave[1];
+    for (std::size_t i = 1; i + 1 < wave.size(); ++i) {
+        const std::int32_t next = wave[i + 1];
+        previous = roundThird(std::int64_t{previous} + current + next);
+        wave[i] = previous;
+        current = next;
+    }
+}
+
+void smoothRunning(std::span<std::int32_t> a, std::span<std::int32_t> b) {
+    if (a.size() != b.size() || a.size() < 3) {
+        smoothRunning(a);
+        smoothRunning(b);
+        return;
+    }
+    std::int32_t previousA = a[0], currentA = a[1];
+    std::int32_t previousB = b[0], currentB = b[1];
+    for (std::size_t i = 1; i + 1 < a.size(); ++i) {
+        const std::int32_t nextA = a[i + 1];
+        const std::int32_t nextB = b[i + 1];
+        previousA = roundThird(std::int64_t{previousA} + currentA + nextA);
+        previousB = roundThird(std::int64_t{previousB} + currentB + nextB);
+        a[i] = previousA;
+        b[i] = previousB;
+        currentA = nextA;
+        currentB = nextB;
+    }
+}
+
+void interpolate2x(std::span<const std::int32_t> src, std::span<std::int32_t> out) {
+    const std::size_t n = out.size();
+    const std::size_t half = n / 2;
+    if (n < 2 || n % 2 != 0 || src.size() < half + 1)
+        throw std::length_error("interpolate2x: output must be even and the source hold half of it plus one");
+    out[0] = src[0];
+    for (std::size_t i = 1; i < half; ++i) {
+        out[2 * i - 1] = roundHalf(std::int64_t{src[i - 1]} + src[i]);
+        out[2 * i] = roundThird(std::int64_t{src[i - 1]} + src[i] + src[i + 1]);
+    }
+    out[n - 1] = src[half];
+}
+
+std::optional<std::size_t> findOnset(std::span<const std::int32_t> wave, std::int32_t ref,
+                                     std::size_t last, std::int32_t threshold) {
+    const std::size_t end = std::min(wave.size(), last + 1);
+    for (std::size_t i = 0; i < end; ++i) {
+        if (std::abs(static_cast<std::int64_t>(wave[i]) - ref) > threshold) return i;
+    }
+    return std::nullopt;
+}
+
+void shiftedCopy(std::span<const std::int32_t> src, std::span<std::int32_t> dst, std::int64_t offset,
+                 std::size_t lastIndex) {
+    if (dst.empty()) return;
+    if (src.empty()) {
+        std::fill(dst.begin(), dst.end(), 0);
+        return;
+    }
+    const auto n = static_cast<std::int64_t>(dst.size());
+    const auto last = static_cast<std::int64_t>(std::min(lastIndex, src.size() - 1));
+    // Taken before anything is written: src and dst may be one buffer.
+    const std::int32_t head = src[0];
+    const std::int32_t tail = src[static_cast<std::size_t>(last)];
+    // Positions j whose source j + offset lies in 0..last are copied directly.
+    const std::int64_t first = std::clamp<std::int64_t>(-offset, 0, n);
+    const std::int64_t end = std::clamp<std::int64_t>(last - offset + 1, first, n);
+    if (end > first) {
+        std::memmove(dst.data() + first, src.data() + (first + offset),
+                     static_cast<std::size_t>(end - first) * sizeof(std::int32_t));
+    }
+    std::fill(dst.begin(), dst.begin() + first, head);
+    std::fill(dst.begin() + end, dst.end(), tail);
+}
+
+Treatment channel1FromReadout(std::span<const std::uint8_t> raw, int method, std::int32_t lscope,
+                              const ShotBuffers& buffers) {
+    const std::span<std::int32_t> ch1 = buffers.ch1.first(ChannelSamples);
+    const std::span<std::int32_t> ch2 = buffers.ch2.first(ChannelSamples);
+    deinterleave(raw, method == 3 ? SkipPulseCurrent : SkipDefault, ch1, ch2);
+    if (lscope >= LongRangeFrom) {
+        smoothRunning(ch1, ch2);
+        return Treatment::Smoothed;
+    }
+    if (method == 3) return Treatment::AsRead;
+    const std::span<std::int32_t> stretched = buffers.interp.first(ChannelSamples);
+    interpolate2x(ch1, stretched);
+    smoothRunning(ch2);
+    std::copy(stretched.begin(), stretched.end(), ch1.begin());
+    return Treatment::Interpolated;
+}
+
+}  // namespace korvan::app::preprocess
