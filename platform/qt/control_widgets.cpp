@@ -70,11 +70,11 @@ void LabelWidget::sync(form::Change change) {
     switch (change) {
         case form::Change::Text:
             setText(QString::fromStdString(control_.caption()));
-            if (control_.autoSize()) placeWidget();
+            placeWidget();
             break;
         case form::Change::Font:
             setFont(ctx_.font(control_.font()));
-            if (control_.autoSize()) placeWidget();
+            placeWidget();
             break;
         case form::Change::Colors:
             applyPalette(*this, control_, QPalette::Window, QPalette::WindowText);
@@ -93,7 +93,16 @@ void LabelWidget::sync(form::Change change) {
 
 void LabelWidget::placeWidget() {
     QRect r = ctx_.rect(control_);
-    if (control_.autoSize()) r.setSize(sizeHint());
+    if (control_.autoSize()) {
+        r.setSize(sizeHint());
+    } else if (control_.alignment() == form::Alignment::Left && !text().contains(QLatin1Char('\n')) &&
+               r.height() < 2 * fontMetrics().height()) {
+        // A one-line label whose text runs past its right edge shows the text
+        // whole rather than cut: the layout's widths were measured with the
+        // original system's fonts, which ours need not match to the pixel.
+        const int needed = fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 1;
+        if (needed > r.width()) r.setWidth(needed);
+    }
     setGeometry(r);
 }
 

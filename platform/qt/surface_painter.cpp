@@ -39,7 +39,9 @@ void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF si
             const form::Segment& s = segments[i];
             run.append(QLineF(map(s.x1, s.y1), map(s.x2, s.y2)));
         }
-        QPen pen(toQColor(first.color), ctx.penWidth(first.width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        // Square caps close the joints between the segments of a trace and
+        // stroke several times faster than round ones.
+        QPen pen(toQColor(first.color), ctx.penWidth(first.width), Qt::SolidLine, Qt::SquareCap);
         painter.setPen(pen);
         painter.drawLines(run.constData(), static_cast<int>(run.size()));
     }

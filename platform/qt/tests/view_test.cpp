@@ -80,6 +80,19 @@ TEST_F(ViewTest, WidgetsFollowTheModel) {
     EXPECT_EQ(fault->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
 }
 
+TEST_F(ViewTest, OneLineLabelsShowTheirWholeText) {
+    auto* method = widget<QLabel>(forms.method);
+    forms.method.setCaption("低压脉冲法低压脉冲法");
+    EXPECT_GE(method->width(), method->fontMetrics().horizontalAdvance(method->text()));
+    EXPECT_EQ(method->geometry().topLeft(), view->context().rect(forms.method).topLeft());
+    // Centred text keeps the label's box; so does a short text.
+    forms.method.setAlignment(form::Alignment::Centre);
+    EXPECT_EQ(method->geometry(), view->context().rect(forms.method));
+    forms.method.setAlignment(form::Alignment::Left);
+    forms.method.setCaption("TDR");
+    EXPECT_EQ(method->geometry(), view->context().rect(forms.method));
+}
+
 TEST_F(ViewTest, FrontOrderFollowsBringToFront) {
     // Two overlapping buttons: the one brought to front is the one hit.
     forms.other.move(120, 120, 1575, 735);
