@@ -4,8 +4,8 @@
 // one memcpy of the same size. Reports only; it never fails.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -46,16 +46,12 @@ std::vector<std::uint8_t> boardMemory() {
     return memory;
 }
 
-double secondsPerMemcpy(const std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to) {
-    constexpr int kRounds = 2000;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           kRounds;
+// Thread CPU time: the build machine is often busy, and wall time would
+// measure the neighbours.
+double cpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -69,6 +65,9 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kReadOutBytes);
 }
 
+// Each iteration copies once with memcpy and once through the primitives, so
+// both see the same cache and machine load; the reported time is the block
+// read alone.
 void BM_BlockReadThroughPrimitives(benchmark::State& state) {
     const auto memory = boardMemory();
     std::vector<std::uint8_t> buffer(memory.size());
@@ -76,23 +75,29 @@ void BM_BlockReadThroughPrimitives(benchmark::State& state) {
                           [](auto) {}};
     lib.openhw(0);
 
-    const double memcpySeconds = secondsPerMemcpy(memory, buffer);
-    const auto start = std::chrono::steady_clock::now();
+    double memcpyTotal = 0;
+    double readTotal = 0;
     for (auto _ : state) {
+        const double t0 = cpuSeconds();
+        std::memcpy(buffer.data(), memory.data(), memory.size());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+        const double t1 = cpuSeconds();
         if (lib.rdzq(255, buffer.data(), &kReadOutBytes, 0) != 1)
             state.SkipWithError("block read failed");
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
+        const double t2 = cpuSeconds();
+        memcpyTotal += t1 - t0;
+        readTotal += t2 - t1;
+        state.SetIterationTime(t2 - t1);
     }
-    const double readSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * kReadOutBytes);
-    state.counters["ratio_to_memcpy"] = readSeconds / memcpySeconds;
+    state.counters["ratio_to_memcpy"] = memcpyTotal > 0 ? readTotal / memcpyTotal : 0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_Memcpy);
-BENCHMARK(BM_BlockReadThroughPrimitives);
+BENCHMARK(BM_BlockReadThroughPrimitives)->UseManualTime();
 BENCHMARK_MAIN();
