@@ -36,27 +36,27 @@ TextExtent estimateExtent(const std::string& text, double fontSize) {
     return {widestUnits * cell / 2, lines * cell};
 }
 
-void applyLook(form::Control& control, const ControlSpec& spec) {
-    int width = spec.width, height = spec.height;
-    if (spec.autoSize && width == 0 && height == 0) {
-        const TextExtent extent = estimateExtent(spec.caption, spec.font.size);
+void applyLook(form::Control& control, const ControlSpec& row) {
+    int width = row.width, height = row.height;
+    if (row.autoSize && width == 0 && height == 0) {
+        const TextExtent extent = estimateExtent(row.caption, row.font.size);
         width = extent.width;
         height = extent.height;
     }
-    control.move(spec.left, spec.top, width, height);
-    control.setBackColor(spec.back);
-    control.setForeColor(spec.fore);
-    control.setTransparent(spec.transparent);
-    control.setFont(spec.font);
-    control.setAlignment(spec.alignment);
-    control.setAutoSize(spec.autoSize);
-    control.setCaption(spec.caption);
-    control.setTag(spec.tag);
-    control.setToolTip(spec.toolTip);
-    control.setVisible(spec.visible);
-    control.setEnabled(spec.enabled);
-    control.setBorder(spec.border);
-    control.setMousePointer(spec.handPointer ? form::MousePointer::Hand
+    control.move(row.left, row.top, width, height);
+    control.setBackColor(row.back);
+    control.setForeColor(row.fore);
+    control.setTransparent(row.transparent);
+    control.setFont(row.font);
+    control.setAlignment(row.alignment);
+    control.setAutoSize(row.autoSize);
+    control.setCaption(row.caption);
+    control.setTag(row.tag);
+    control.setToolTip(row.toolTip);
+    control.setVisible(row.visible);
+    control.setEnabled(row.enabled);
+    control.setBorder(row.border);
+    control.setMousePointer(row.handPointer ? form::MousePointer::Hand
                                              : form::MousePointer::Default);
 }
 
@@ -67,43 +67,43 @@ MainScreen::MainScreen(form::EventLoop& loop)
     form_->setCaption(kMainFormTitle);
     form_->move(0, 0, kMainFormWidth, kMainFormHeight);
     form_->setBackColor(kMainFormBack);
-    for (const ControlSpec& spec : mainScreenLayout()) build(spec, loop);
+    for (const ControlSpec& row : mainScreenLayout()) build(row, loop);
 }
 
 MainScreen::~MainScreen() = default;
 
-void MainScreen::build(const ControlSpec& spec, form::EventLoop& loop) {
-    form::Control* container = std::string_view(spec.container) == kMainFormName
+void MainScreen::build(const ControlSpec& row, form::EventLoop& loop) {
+    form::Control* container = std::string_view(row.container) == kMainFormName
                                    ? form_.get()
-                                   : form_->find(spec.container);
+                                   : form_->find(row.container);
     if (container == nullptr) {
-        throw std::logic_error(std::string("container ") + spec.container + " of " + spec.name +
+        throw std::logic_error(std::string("container ") + row.container + " of " + row.name +
                                " is not built before it");
     }
-    switch (spec.kind) {
+    switch (row.kind) {
     case form::ControlKind::Line: {
-        auto& line = form_->add<form::LineObject>(spec.name, spec.index, *container);
-        line.setPointsTwips(spec.ends.x1, spec.ends.y1, spec.ends.x2, spec.ends.y2);
-        line.setBorderColor(spec.fore);
-        line.setBorderStyle(spec.style);
-        line.setBorderWidth(spec.lineWidth);
-        line.setVisible(spec.visible);
+        auto& line = form_->add<form::LineObject>(row.name, row.index, *container);
+        line.setPointsTwips(row.ends.x1, row.ends.y1, row.ends.x2, row.ends.y2);
+        line.setBorderColor(row.fore);
+        line.setBorderStyle(row.style);
+        line.setBorderWidth(row.lineWidth);
+        line.setVisible(row.visible);
         return;
     }
     case form::ControlKind::Timer:
-        form_->add<form::Timer>(spec.name, spec.index, *container, loop);
+        form_->add<form::Timer>(row.name, row.index, *container, loop);
         return;
     case form::ControlKind::Surface: {
-        auto& surface = form_->add<form::Surface>(spec.name, spec.index, *container);
-        surface.setDrawWidth(spec.drawWidth);
-        applyLook(surface, spec);
+        auto& surface = form_->add<form::Surface>(row.name, row.index, *container);
+        surface.setDrawWidth(row.drawWidth);
+        applyLook(surface, row);
         return;
     }
     case form::ControlKind::FileList:
-        applyLook(form_->add<form::FileList>(spec.name, spec.index, *container), spec);
+        applyLook(form_->add<form::FileList>(row.name, row.index, *container), row);
         return;
     default:
-        applyLook(form_->add(spec.kind, spec.name, spec.index, *container), spec);
+        applyLook(form_->add(row.kind, row.name, row.index, *container), row);
         return;
     }
 }

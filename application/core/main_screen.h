@@ -38,7 +38,7 @@ public:
     form::FileList& fileList(const std::string& name);
 
 private:
-    void build(const ControlSpec& spec, form::EventLoop& loop);
+    void build(const ControlSpec& row, form::EventLoop& loop);
 
     std::unique_ptr<form::Form> form_;
 };

@@ -82,7 +82,7 @@ ControlSpec timer(const char* name) {
 
 std::vector<ControlSpec> buildLayout() {
     std::vector<ControlSpec> rows;
-    auto add = [&rows](ControlSpec spec) { rows.push_back(std::move(spec)); };
+    auto add = [&rows](ControlSpec row) { rows.push_back(std::move(row)); };
 
     // ---- Top status bar.
     add({.name = "Picture3", .kind = K::Surface, .left = 120, .top = 120, .width = 11810,
