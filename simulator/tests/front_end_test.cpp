@@ -13,6 +13,8 @@ struct ImageCase {
     int channel1, channel2;
 };
 
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << int(c.image122) << "/" << int(c.image123); }
+
 class AttenuationDecodeTest : public testing::TestWithParam<ImageCase> {};
 
 // The images the library computes for the application's gain steps (channel 2

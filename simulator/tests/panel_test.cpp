@@ -24,6 +24,8 @@ struct StreamCase {
     std::vector<PanelFrame> frames;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameStreamTest : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(FrameStreamTest, FindsTheFrames) {

@@ -17,11 +17,11 @@ namespace korvansim {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::BoardClient;
-using testing::Bytes;
-using testing::PanelLine;
-using testing::SimProcess;
-using testing::eventually;
+using simtest::BoardClient;
+using simtest::Bytes;
+using simtest::PanelLine;
+using simtest::SimProcess;
+using simtest::eventually;
 
 const char* const kShortScenario = R"(
 [cable]
@@ -66,7 +66,7 @@ TEST(ProcessTest, StartsServesAndCleansUp) {
 }
 
 TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
-    testing::TempDir temp;
+    simtest::TempDir temp;
     const std::string good = temp.write("good.ini", kShortScenario);
     const std::string bad = temp.write("bad.ini", "[cable]\nvelocity = 172\n");
     const std::string run = temp.path() + "/run";
@@ -84,7 +84,7 @@ TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
         {{"--dir", run, "--scenario", good, "--battery", "0:80,x"}, "--battery"},
     };
     for (const auto& c : cases) {
-        const auto result = testing::runToExit(c.args);
+        const auto result = simtest::runToExit(c.args);
         EXPECT_EQ(result.code, 2) << c.message << ": " << result.output;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
     }
@@ -93,8 +93,8 @@ TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
 TEST(ProcessTest, RefusesARunFolderAnotherSimulatorServes) {
     SimProcess first(kShortScenario);
     ASSERT_TRUE(first.ready());
-    testing::TempDir temp;
-    const auto result = testing::runToExit(
+    simtest::TempDir temp;
+    const auto result = simtest::runToExit(
         {"--dir", first.runDir(), "--scenario", temp.write("s.ini", kShortScenario)});
     EXPECT_EQ(result.code, 2);
     EXPECT_NE(result.output.find("served by another simulator"), std::string::npos) << result.output;
@@ -193,7 +193,7 @@ TEST(ProcessTest, ConcurrentConnectionsKeepTheirOwnAddress) {
 }
 
 TEST(ProcessTest, TraceRecordsEveryRequestAndTheFailures) {
-    testing::TempDir temp;
+    simtest::TempDir temp;
     const std::string trace = temp.path() + "/trace.log";
     SimProcess sim(kShortScenario, {"--trace", trace, "--fail-every", "2"});
     ASSERT_TRUE(sim.ready());

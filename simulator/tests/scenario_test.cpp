@@ -89,6 +89,8 @@ struct BadScenario {
     const char* message;  // expected part of the error
 };
 
+void PrintTo(const BadScenario& c, std::ostream* os) { *os << c.message; }
+
 class BadScenarioTest : public testing::TestWithParam<BadScenario> {};
 
 TEST_P(BadScenarioTest, IsRefusedWithAClearMessage) {

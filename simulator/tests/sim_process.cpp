@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace korvansim::testing {
+namespace korvansim::simtest {
 namespace {
 
 constexpr auto kReadyTimeout = std::chrono::seconds(10);
@@ -230,4 +230,4 @@ Bytes PanelLine::receive(std::chrono::milliseconds within, std::size_t atLeast) 
     return got;
 }
 
-}  // namespace korvansim::testing
+}  // namespace korvansim::simtest

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace korvansim::testing {
+namespace korvansim::simtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -114,12 +114,12 @@ private:
 template <typename Condition>
 bool eventually(Condition condition, std::chrono::milliseconds within = std::chrono::milliseconds(5000));
 
-}  // namespace korvansim::testing
+}  // namespace korvansim::simtest
 
 #include <thread>
 
 template <typename Condition>
-bool korvansim::testing::eventually(Condition condition, std::chrono::milliseconds within) {
+bool korvansim::simtest::eventually(Condition condition, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;

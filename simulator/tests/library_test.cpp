@@ -1,0 +1,444 @@
+// Captures through the real acquisition library: libtarnixio.so loaded at run
+// time as the application loads it, its sim: backend talking to a running
+// korvansim, the pulse fired over the real pseudo-terminal. Checks what the
+// application will see: where the launch and the echoes lie, their signs as
+// the fault search reads them, pulse width and gain.
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cable_physics.h"
+#include "sim_process.h"
+#include "tarnixio.h"
+
+namespace korvansim {
+namespace {
+
+using namespace std::chrono_literals;
+using simtest::PanelLine;
+using simtest::SimProcess;
+
+// The exports the tests use, bound by name like the application binds them.
+class Tarnixio {
+public:
+    Tarnixio() : handle_(::dlopen(TARNIXIO_PATH, RTLD_NOW | RTLD_LOCAL)) {
+        if (!handle_) return;
+#define KORVAN_BIND(name) name = reinterpret_cast<decltype(&::name)>(::dlsym(handle_, #name))
+        KORVAN_BIND(openhw);
+        KORVAN_BIND(closehw);
+        KORVAN_BIND(isConfig);
+        KORVAN_BIND(wrOffset);
+        KORVAN_BIND(rdOffset);
+        KORVAN_BIND(setDsoClk);
+        KORVAN_BIND(setDsoRange);
+        KORVAN_BIND(setDsoDepth);
+        KORVAN_BIND(setAwgClk);
+        KORVAN_BIND(openDA);
+        KORVAN_BIND(setZoomRate);
+        KORVAN_BIND(setOffset);
+        KORVAN_BIND(upDataOffset);
+        KORVAN_BIND(setGND);
+        KORVAN_BIND(setAC);
+        KORVAN_BIND(setZoomRateHW);
+        KORVAN_BIND(setDsoTrig);
+        KORVAN_BIND(runDso);
+        KORVAN_BIND(isDsoTriged);
+        KORVAN_BIND(isDone);
+        KORVAN_BIND(readDsoData);
+        KORVAN_BIND(setForceTrig);
+        KORVAN_BIND(ioOutPutCtrl);
+        KORVAN_BIND(userTrig);
+        KORVAN_BIND(writeWave);
+        KORVAN_BIND(setLaDepth);
+        KORVAN_BIND(runLa);
+        KORVAN_BIND(isLaTriged);
+        KORVAN_BIND(isLaStoped);
+        KORVAN_BIND(readLaData);
+#undef KORVAN_BIND
+    }
+    ~Tarnixio() {
+        if (handle_) ::dlclose(handle_);
+    }
+    Tarnixio(const Tarnixio&) = delete;
+    Tarnixio& operator=(const Tarnixio&) = delete;
+
+    bool loaded() const { return handle_ != nullptr && openhw && readLaData; }
+
+    decltype(&::openhw) openhw = nullptr;
+    decltype(&::closehw) closehw = nullptr;
+    decltype(&::isConfig) isConfig = nullptr;
+    decltype(&::wrOffset) wrOffset = nullptr;
+    decltype(&::rdOffset) rdOffset = nullptr;
+    decltype(&::setDsoClk) setDsoClk = nullptr;
+    decltype(&::setDsoRange) setDsoRange = nullptr;
+    decltype(&::setDsoDepth) setDsoDepth = nullptr;
+    decltype(&::setAwgClk) setAwgClk = nullptr;
+    decltype(&::openDA) openDA = nullptr;
+    decltype(&::setZoomRate) setZoomRate = nullptr;
+    decltype(&::setOffset) setOffset = nullptr;
+    decltype(&::upDataOffset) upDataOffset = nullptr;
+    decltype(&::setGND) setGND = nullptr;
+    decltype(&::setAC) setAC = nullptr;
+    decltype(&::setZoomRateHW) setZoomRateHW = nullptr;
+    decltype(&::setDsoTrig) setDsoTrig = nullptr;
+    decltype(&::runDso) runDso = nullptr;
+    decltype(&::isDsoTriged) isDsoTriged = nullptr;
+    decltype(&::isDone) isDone = nullptr;
+    decltype(&::readDsoData) readDsoData = nullptr;
+    decltype(&::setForceTrig) setForceTrig = nullptr;
+    decltype(&::ioOutPutCtrl) ioOutPutCtrl = nullptr;
+    decltype(&::userTrig) userTrig = nullptr;
+    decltype(&::writeWave) writeWave = nullptr;
+    decltype(&::setLaDepth) setLaDepth = nullptr;
+    decltype(&::runLa) runLa = nullptr;
+    decltype(&::isLaTriged) isLaTriged = nullptr;
+    decltype(&::isLaStoped) isLaStoped = nullptr;
+    decltype(&::readLaData) readLaData = nullptr;
+
+private:
+    void* handle_;
+};
+
+// The application's acquisition values.
+constexpr int kDepth = 131072;
+constexpr int kTrigPos = 200;
+constexpr double kSampleNs = 12.5;
+
+struct GainStep {
+    int rate;
+    int offset;
+};
+// Gain steps 1..9: channel-1 attenuation code and nominal offset code.
+constexpr GainStep kGains[10] = {{20000, 799}, {20000, 799}, {10000, 805}, {5000, 390}, {2500, 402},
+                                 {2000, 799},  {1000, 805},  {500, 390},   {250, 402},  {200, 195}};
+
+constexpr std::uint8_t kPulse = 0x0C, kArcShot = 0x0A, kImpulseShot = 0x0B;
+
+std::string shippedScenario(const std::string& name) {
+    std::ifstream in(std::string(KORVANSIM_SCENARIO_DIR) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Record {
+    std::vector<int> ch1, ch2;  // the read-out's points, de-interleaved
+    int baseline = 0;           // level of channel 1 before the launch
+};
+
+class LibraryTest : public testing::Test {
+protected:
+    void start(const std::string& scenarioText, std::vector<std::string> extra = {}) {
+        extra.insert(extra.end(), {"--seed", "1"});
+        sim = std::make_unique<SimProcess>(scenarioText, extra);
+        ASSERT_TRUE(sim->ready());
+        ASSERT_TRUE(lib.loaded()) << ::dlerror();
+        ::setenv("TARNIXIO_BRIDGE", ("sim:" + sim->socketPath()).c_str(), 1);
+        ASSERT_EQ(lib.openhw(0), 1);
+        std::uint8_t scratch[101] = {};
+        ASSERT_EQ(lib.rdOffset(scratch, 0), 1);
+        panel = std::make_unique<PanelLine>(sim->panelPath());
+        ASSERT_TRUE(panel->isOpen());
+    }
+
+    void TearDown() override {
+        if (lib.loaded()) lib.closehw(0);
+    }
+
+    // Sets the board up as the application arms a capture, and runs it.
+    void arm(int gain) {
+        EXPECT_EQ(lib.setDsoClk(8000, 0), 1);
+        EXPECT_EQ(lib.setDsoRange(2, 0, 0), 1);
+        EXPECT_EQ(lib.setDsoDepth(kDepth, kTrigPos, 0), 1);
+        EXPECT_EQ(lib.setAwgClk(4, 0), 1);
+        EXPECT_EQ(lib.openDA(0), 1);
+        lib.setZoomRate(kGains[gain].rate, 20000);
+        EXPECT_EQ(lib.setOffset(kGains[gain].offset, 742, 0), 1);
+        EXPECT_EQ(lib.upDataOffset(8000, 0), 1);
+        lib.setGND(0, 0, 0);
+        lib.setAC(0, 0, 0);
+        EXPECT_EQ(lib.setZoomRateHW(0), 1);
+        EXPECT_EQ(lib.setDsoTrig(4, 2, 200, 0), 1);
+        EXPECT_EQ(lib.runDso(0), 1);
+    }
+
+    bool waitForTrigger() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const int status = lib.isDsoTriged(0);
+            if (status == 1) return true;
+            if (status != 0) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    Record readRecord() {
+        EXPECT_NE(lib.isDone(0), 1);
+        std::vector<std::uint8_t> raw(2 * kDepth + 8);
+        EXPECT_EQ(lib.readDsoData(raw.data(), kDepth, kTrigPos, 0), 1);
+        Record r;
+        for (int k = 0; k < kDepth; ++k) {
+            r.ch1.push_back(raw[2 * static_cast<std::size_t>(k)]);
+            r.ch2.push_back(raw[2 * static_cast<std::size_t>(k) + 1]);
+        }
+        std::vector<int> before(r.ch1.begin() + 20, r.ch1.begin() + kTrigPos - 20);
+        std::nth_element(before.begin(), before.begin() + before.size() / 2, before.end());
+        r.baseline = before[before.size() / 2];
+        return r;
+    }
+
+    Record shoot(std::uint8_t command, int pulseCode, int gain) {
+        arm(gain);
+        EXPECT_TRUE(panel->sendCommand(command, static_cast<std::uint8_t>(pulseCode)));
+        EXPECT_TRUE(waitForTrigger()) << sim->log();
+        return readRecord();
+    }
+
+    Tarnixio lib;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<PanelLine> panel;
+};
+
+// First point at or after `from` that differs from the baseline by more than
+// `threshold` counts.
+int firstDeviation(const Record& r, int from, int threshold) {
+    for (int i = from; i < static_cast<int>(r.ch1.size()); ++i) {
+        if (std::abs(r.ch1[static_cast<std::size_t>(i)] - r.baseline) > threshold) return i;
+    }
+    return -1;
+}
+
+double pulseWidthPoints(int code) { return pulseWidthNs(code) / kSampleNs; }
+
+double echoPoints(double distance, double velocity) { return 2 * distance / velocity * 1000 / kSampleNs; }
+
+// What the application makes of a read-out for a short display range: skip
+// 100 points, interpolate channel 1 to 6.25 ns, move the first sample off the
+// level of sample 2 to index 11; then the fault search's classification: the
+// strongest deviation from sample 3 in its window is a short when below it.
+std::string applicationVerdict(const Record& r, double rangeMetres, double velocity, double pulseNs) {
+    std::vector<double> ch1(r.ch1.begin() + 100, r.ch1.begin() + 100 + 32769);
+    std::vector<double> wave(65536);
+    wave[0] = ch1[0];
+    for (std::size_t i = 1; i <= 32767; ++i) {
+        wave[2 * i] = std::nearbyint((ch1[i - 1] + ch1[i] + ch1[i + 1]) / 3);
+        wave[2 * i - 1] = std::nearbyint((ch1[i - 1] + ch1[i]) / 2);
+    }
+    wave[65535] = ch1[32768];
+    int c = -1;
+    for (int i = 0; i <= 300; ++i) {
+        if (std::abs(wave[static_cast<std::size_t>(i)] - wave[2]) > 3) {
+            c = i - 1;
+            break;
+        }
+    }
+    if (c < 10) return "not aligned";
+    std::vector<double> aligned(65536);
+    for (std::size_t i = 0; i < aligned.size(); ++i) aligned[i] = wave[std::min<std::size_t>(i + c - 10, 65535)];
+    const double start = pulseNs / 5.0 + 10;
+    const double end = std::min(rangeMetres * 2000 / velocity / 6.25 * 2, 65535.0);
+    const double reference = aligned[3];
+    std::size_t peak = 0;
+    double best = 0;
+    for (auto i = static_cast<std::size_t>(std::nearbyint(start)); i <= static_cast<std::size_t>(end); ++i) {
+        if (std::abs(aligned[i] - reference) > best) {
+            best = std::abs(aligned[i] - reference);
+            peak = i;
+        }
+    }
+    return aligned[peak] < reference ? "short" : "open";
+}
+
+struct EchoCase {
+    const char* scenario;
+    double distance, velocity;
+    int pulseCode, gain;
+    int sign;            // +1 open-like, -1 short-like
+    double range;        // display range the operator would choose
+    const char* verdict; // the fault search's word; null: not checked
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.scenario; }
+
+class EchoTest : public LibraryTest, public testing::WithParamInterface<EchoCase> {};
+
+TEST_P(EchoTest, EchoLiesTwoWayTimeAfterTheLaunchWithItsSign) {
+    const auto& c = GetParam();
+    start(shippedScenario(c.scenario));
+    const Record r = shoot(kPulse, c.pulseCode, c.gain);
+
+    // The launch at the read-out's point `pre`, every time.
+    EXPECT_EQ(firstDeviation(r, 20, 3), kTrigPos);
+    EXPECT_GT(r.ch1[kTrigPos], r.baseline + 20);  // the pulse is positive in sample values
+
+    const int afterLaunch = kTrigPos + static_cast<int>(pulseWidthPoints(c.pulseCode)) + 4;
+    const int echo = firstDeviation(r, afterLaunch, 4);
+    ASSERT_GT(echo, 0);
+    EXPECT_NEAR(echo - kTrigPos, echoPoints(c.distance, c.velocity), 1.0);
+    const int leading = r.ch1[static_cast<std::size_t>(echo)] - r.baseline;
+    EXPECT_EQ(leading > 0 ? 1 : -1, c.sign) << leading;
+    if (c.verdict) {
+        EXPECT_EQ(applicationVerdict(r, c.range, c.velocity, pulseWidthNs(c.pulseCode)), c.verdict);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, EchoTest,
+    testing::Values(EchoCase{"xlpe-short-730m.ini", 730, 172, 2, 1, -1, 1000, "short"},
+                    EchoCase{"oilpaper-open-end-420m.ini", 420, 160, 1, 1, +1, 1000, "open"},
+                    EchoCase{"ptfe-partial-short-150m.ini", 96, 213, 1, 1, -1, 400, "short"},
+                    // A joint: a short dip, then a rise of nearly the same size.
+                    EchoCase{"rubber-joint-900m.ini", 350, 220, 1, 3, -1, 400, nullptr}),
+    [](const auto& info) {
+        std::string name = info.param.scenario;
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+const char* const kShort730 = R"(
+[cable]
+velocity = 172
+length = 1850
+[fault]
+distance = 730
+kind = short
+)";
+
+// Points of the echo (after the launch) further than half its peak from the baseline.
+int echoWidth(const Record& r, int from, int to) {
+    int peak = 0;
+    for (int i = from; i < to; ++i) peak = std::max(peak, std::abs(r.ch1[static_cast<std::size_t>(i)] - r.baseline));
+    return static_cast<int>(std::count_if(r.ch1.begin() + from, r.ch1.begin() + to,
+                                          [&](int x) { return std::abs(x - r.baseline) > peak / 2; }));
+}
+
+TEST_F(LibraryTest, WiderPulseGivesWiderEcho) {
+    start(kShort730);
+    const int echo = kTrigPos + static_cast<int>(echoPoints(730, 172));
+    int previous = 0;
+    for (const int code : {1, 3, 5}) {
+        const Record r = shoot(kPulse, code, 1);
+        const int width = echoWidth(r, echo - 5, echo + 400);
+        EXPECT_GT(width, previous) << "code " << code;
+        EXPECT_NEAR(width, pulseWidthPoints(code), 0.2 * pulseWidthPoints(code) + 3) << "code " << code;
+        previous = width;
+    }
+}
+
+TEST_F(LibraryTest, HigherGainGivesLargerAmplitudesUntilTheRails) {
+    start(kShort730);
+    const int echo = kTrigPos + static_cast<int>(echoPoints(730, 172));
+    std::vector<int> dips;
+    for (const int gain : {1, 2}) {
+        const Record r = shoot(kPulse, 2, gain);
+        EXPECT_NEAR(r.baseline, 128, 1) << "gain " << gain;  // calibrated offsets
+        dips.push_back(r.baseline - *std::min_element(r.ch1.begin() + echo, r.ch1.begin() + echo + 20));
+    }
+    // Gain step 1 shows the short well above the noise, step 2 twice as large.
+    EXPECT_GT(dips[0], 20);
+    EXPECT_LT(dips[0], 64);
+    EXPECT_NEAR(dips[1], 2 * dips[0], 3);
+    const Record high = shoot(kPulse, 2, 9);
+    EXPECT_EQ(*std::max_element(high.ch1.begin() + kTrigPos, high.ch1.begin() + kTrigPos + 16), 255);
+    EXPECT_EQ(*std::min_element(high.ch1.begin() + echo, high.ch1.begin() + echo + 16), 0);
+    EXPECT_EQ(firstDeviation(high, 20, 3), kTrigPos);
+}
+
+TEST_F(LibraryTest, ArcShotShowsTheFaultThePlainPulseMisses) {
+    start(shippedScenario("pvc-arc-only-3200m.ini"));
+    // 30 m output cable at the cable's velocity, fault 1260 m behind it.
+    const int echo = kTrigPos + static_cast<int>(std::lround(echoPoints(1290, 168)));
+    const Record plain = shoot(kPulse, 3, 1);
+    for (int i = echo - 10; i < echo + 60; ++i) {
+        EXPECT_LE(std::abs(plain.ch1[static_cast<std::size_t>(i)] - plain.baseline), 3) << i;
+    }
+    const Record arc = shoot(kArcShot, 3, 1);
+    EXPECT_NEAR(firstDeviation(arc, kTrigPos + 60, 4) - kTrigPos, echoPoints(1290, 168), 1.0);
+    EXPECT_LT(arc.ch1[static_cast<std::size_t>(echo) + 10], arc.baseline - 10);
+    EXPECT_EQ(applicationVerdict(arc, 2000, 168, pulseWidthNs(3)), "short");
+}
+
+TEST_F(LibraryTest, ImpulseCurrentShotRepeatsEveryRoundTrip) {
+    start(shippedScenario("epr-impulse-5000m.ini"));
+    // Gain step 4: the later, weaker pulses stand well clear of the noise.
+    const Record r = shoot(kImpulseShot, 4, 4);
+    const double period = echoPoints(2100, 170);
+    for (int n = 0; n < 3; ++n) {
+        const int from = kTrigPos + static_cast<int>(n * period) - 5;
+        EXPECT_NEAR(firstDeviation(r, from, 4) - kTrigPos, n * period, 2.0) << "pulse " << n;
+        EXPECT_GT(r.ch1[static_cast<std::size_t>(kTrigPos + n * period) + 4], r.baseline) << "pulse " << n;
+    }
+}
+
+TEST_F(LibraryTest, ForcedTriggerRecordsTheQuietLine) {
+    start(kShort730);
+    arm(1);
+    EXPECT_EQ(lib.isDsoTriged(0), 0);
+    EXPECT_EQ(lib.isDone(0), 1);
+    EXPECT_EQ(lib.setForceTrig(0), 1);
+    ASSERT_TRUE(waitForTrigger());
+    const Record r = readRecord();
+    EXPECT_EQ(firstDeviation(r, 0, 3), -1);
+}
+
+TEST_F(LibraryTest, ChannelTwoSeesTheLaunch) {
+    start(kShort730);
+    const Record r = shoot(kPulse, 2, 1);
+    EXPECT_NEAR(r.ch2[kTrigPos - 1], 128, 2);
+    EXPECT_GT(r.ch2[kTrigPos + 2], 150);
+}
+
+TEST_F(LibraryTest, RetriesCarryTheLibraryThroughFailures) {
+    simtest::TempDir temp;
+    const std::string trace = temp.path() + "/trace.log";
+    start(kShort730, {"--fail-every", "5", "--trace", trace});
+    const Record r = shoot(kPulse, 2, 1);
+    EXPECT_EQ(firstDeviation(r, 20, 3), kTrigPos);
+    EXPECT_NEAR(firstDeviation(r, kTrigPos + 30, 4) - kTrigPos, echoPoints(730, 172), 1.0);
+
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    int failures = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() < 5 || lines[i].substr(lines[i].size() - 5) != " fail") continue;
+        ++failures;
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(lines[i + 1], "reset") << "after line " << i + 1 << ": " << lines[i];
+    }
+    EXPECT_GT(failures, 10);
+}
+
+TEST_F(LibraryTest, OtherBoardFunctionsAnswer) {
+    start(kShort730);
+    EXPECT_NE(lib.isConfig(0), 0);
+    EXPECT_EQ(lib.ioOutPutCtrl(0xA55A, 0), 1);
+    EXPECT_EQ(lib.userTrig(0), 0);
+    const float wave[2] = {300.7f, 65.2f};
+    EXPECT_EQ(lib.writeWave(wave, 2, 0), 1);
+    EXPECT_EQ(lib.setLaDepth(1000, 1000, 0), 1);
+    EXPECT_EQ(lib.runLa(0), 1);
+    EXPECT_EQ(lib.isLaTriged(0), 1);
+    EXPECT_EQ(lib.isLaStoped(0), 1);
+    std::vector<std::uint8_t> la(2 * 100 + 8);
+    EXPECT_EQ(lib.readLaData(la.data(), 100, 0, 0), 1);
+    // The analyser's counter pattern: consecutive points count up.
+    EXPECT_EQ(static_cast<std::uint8_t>(la[2] - la[0]), 1);
+    EXPECT_EQ(lib.wrOffset(10, 515, 0), 1);
+    std::uint8_t scratch[101] = {};
+    EXPECT_EQ(lib.openhw(0), 1);
+    EXPECT_EQ(lib.rdOffset(scratch, 0), 1);
+}
+
+}  // namespace
+}  // namespace korvansim
