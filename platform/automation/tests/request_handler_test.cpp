@@ -1,6 +1,7 @@
 #include "automation/request_handler.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,6 @@ protected:
         picmain.line(2, 10, 3, 0);
         cursor.setPoints(250, 128, 250, -128);
         timer.setInterval(3000);
-        const auto folder = std::filesystem::temp_directory_path() / "korvan_handler_test";
         std::filesystem::create_directories(folder);
         for (const char* name : {"B.TDR", "A.TDR", "note.txt"}) std::ofstream(folder / name) << "x";
         files.setPattern("*.TDR");
@@ -63,6 +63,8 @@ protected:
             record(*c);
         main.show();
     }
+
+    ~HandlerTest() override { std::filesystem::remove_all(folder); }
 
     void record(form::Control& c) {
         const std::string n = c.qualifiedName();
@@ -83,6 +85,8 @@ protected:
 
     std::string ask(const std::string& request) { return handler.handle(request); }
 
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korvan_handler_" + std::to_string(::getpid()));
     form::VirtualEventLoop loop;
     form::Desktop desktop{loop};
     form::Form main{"frmMain"};

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -156,7 +157,7 @@ TEST_F(ViewTest, TextBoxTypesThroughTheModel) {
 }
 
 TEST_F(ViewTest, FileListShowsEntriesAndSelectsThroughTheModel) {
-    const auto folder = std::filesystem::temp_directory_path() / "korvan_view_files";
+    const auto folder = std::filesystem::temp_directory_path() / ("korvan_view_files_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     for (const char* n : {"20261213_1.TDR", "20261213_2.TDR"}) std::ofstream(folder / n) << "x";
     forms.files.setPattern("*.TDR");

@@ -2,6 +2,7 @@
 // looks for, and screenshots of the screen as shown.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QColor>
@@ -67,7 +68,7 @@ TEST_F(XvfbTest, MainWindowIsTitledForTheMonitorAndTheScreenshotShowsTheForms) {
     const std::string tree = run("xwininfo -root -tree");
     EXPECT_NE(tree.find("\"KORVAN200\""), std::string::npos) << tree;
 
-    const auto path = std::filesystem::temp_directory_path() / "korvan_xvfb_screen.png";
+    const auto path = std::filesystem::temp_directory_path() / ("korvan_xvfb_screen_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(runtime->screenshot(path.string()));
     QImage shot(QString::fromStdString(path.string()));
     ASSERT_FALSE(shot.isNull());
@@ -88,6 +89,7 @@ TEST_F(XvfbTest, MainWindowIsTitledForTheMonitorAndTheScreenshotShowsTheForms) {
     // The yellow button of the command panel really is yellow.
     const QPoint button = origin + QPoint(int((120 + 120 + 100) * f), int((7080 + 120 + 100) * f));
     EXPECT_EQ(shot.pixelColor(button), QColor(0xFF, 0xFF, 0x00));
+    std::filesystem::remove(path);
 }
 
 TEST_F(XvfbTest, ChineseCaptionsUseAnInstalledChineseFont) {
@@ -102,7 +104,7 @@ TEST_F(XvfbTest, ChineseCaptionsUseAnInstalledChineseFont) {
     const QFontMetrics metrics(label->font());
     for (const char32_t ch : QString::fromUtf8("低压脉冲法找故障点波形").toUcs4()) EXPECT_TRUE(metrics.inFontUcs4(ch));
     // Glyphs, not blanks: the label's area in a screenshot has dark ink on the light bar.
-    const auto path = std::filesystem::temp_directory_path() / "korvan_xvfb_label.png";
+    const auto path = std::filesystem::temp_directory_path() / ("korvan_xvfb_label_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(runtime->screenshot(path.string()));
     const QImage shot(QString::fromStdString(path.string()));
     const QRect area(label->mapToGlobal(QPoint(0, 0)), label->size());
@@ -111,6 +113,7 @@ TEST_F(XvfbTest, ChineseCaptionsUseAnInstalledChineseFont) {
         for (int x = area.left(); x <= area.right(); ++x) ink += qGray(shot.pixel(x, y)) < 96;
     }
     EXPECT_GT(ink, area.width() * area.height() / 20);
+    std::filesystem::remove(path);
 }
 
 }  // namespace
