@@ -107,8 +107,9 @@ void FormWindow::placeWidget() {
     const QRect design = ctx_.rect(control_);
     if (placement_.main) {
         // Full screen covers the screen whatever the size; a window has the
-        // form's size and keeps it.
-        if (!placement_.fullScreen) setFixedSize(design.size());
+        // form's size (the design size while it has none) and keeps it.
+        if (placement_.fullScreen) return;
+        setFixedSize(design.isEmpty() ? QSize(ctx_.px(DesignWidthTwips), ctx_.px(DesignHeightTwips)) : design.size());
         return;
     }
     setFixedSize(design.size());

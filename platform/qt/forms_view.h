@@ -30,10 +30,6 @@ public:
     QWidget* widgetOf(const form::Control& control) const;
     QMessageBox* messageBoxOf(int id) const;
 
-    // frmMain's design size, for a main form whose size is not set.
-    static constexpr int DesignWidthTwips = 13590;
-    static constexpr int DesignHeightTwips = 9255;
-
 private:
     void addForm(form::Form& form);
     void buildControls(form::Form& form);

@@ -19,6 +19,10 @@ namespace korvan::qt {
 // and never grows beyond MaxWindowPixelsPerTwip.
 double choosePixelsPerTwip(QSizeF designTwips, QSizeF screen, bool fullScreen);
 
+// frmMain's design size, for a main form whose size is not set.
+inline constexpr int DesignWidthTwips = 13590;
+inline constexpr int DesignHeightTwips = 9255;
+
 // 1.5 times the size at 96 dots per inch (15 twips a pixel): big enough to
 // read on a large monitor without a window that dwarfs the layout.
 inline constexpr double MaxWindowPixelsPerTwip = 0.1;

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -222,6 +223,22 @@ TEST_F(ViewTest, DialogFormsAndMessageBoxesAreWindows) {
     forms.desktop.messageBoxes().show("second", "title");
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->isVisible());
+}
+
+TEST(FullScreenView, MainWindowFillsTheScreenAndTheDesignFitsIt) {
+    QtEventLoop loop;
+    testing::SampleForms forms(loop);
+    FormsView view(forms.desktop, ViewOptions{true, "KORVAN200"});
+    forms.main.show();
+    QWidget* window = view.widgetOf(forms.main);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(window->windowTitle(), "KORVAN200");
+    EXPECT_DOUBLE_EQ(view.context().pixelsPerTwip(),
+                     std::min(screen.width() / 13590.0, screen.height() / 9255.0));
+    // The dialog keeps the design's size at the same factor.
+    forms.dialog.show();
+    EXPECT_EQ(view.widgetOf(forms.dialog)->size(), view.context().rect(forms.dialog).size());
 }
 
 }  // namespace
