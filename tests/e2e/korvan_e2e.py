@@ -1,0 +1,194 @@
+"""Helpers for driving korvanscan on korvansim through the automation socket:
+the run folders, the two processes, and a line client with polling.
+
+Standard library only; used by the end-to-end tests and the end-to-end bench.
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+Yellow, Red, Idle = "FFFF00", "FF0000", "C0FFFF"
+Baseline_Tolerance = 3        # counts: the alignment's "leaves the baseline"
+Echo_Threshold = 8            # counts off the baseline that count as an echo
+Echo_Tolerance = 4            # samples either side of 2*d/v
+Launch_Index = 11
+# The pulse-current method does not align: the launch stays where the read-out
+# has it, at the trigger position 200 less the 150 points skipped.
+Pulse_Current_Launch = 50
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def read_scenario(path):
+    """velocity (m/us), the nearest reflector's distance (m) and kind, and
+    whether that reflector is a fault (rather than the cable's far end)."""
+    sections, current = [], None
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.split("#", 1)[0].split(";", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                current = {"": line[1:-1].strip().lower()}
+                sections.append(current)
+            elif "=" in line and current is not None:
+                key, value = line.split("=", 1)
+                current[key.strip().lower()] = value.strip()
+    cable = next(s for s in sections if s[""] == "cable")
+    faults = [s for s in sections if s[""] == "fault"]
+    check(not any(s[""] == "output" and float(s.get("length", "0")) > 0 for s in sections),
+          "the check assumes a scenario without an output cable")
+    if faults:
+        nearest = min(faults, key=lambda s: float(s["distance"]))
+        distance, kind = float(nearest["distance"]), nearest["kind"].lower()
+    else:
+        distance, kind = float(cable["length"]), cable.get("end", "open").lower()
+    return float(cable["velocity"]), distance, kind, bool(faults)
+
+
+class Client:
+    """One connection to the automation socket: one line in, one line out."""
+
+    def __init__(self, path, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.settimeout(timeout)
+                self.sock.connect(path)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise Failure("korvanscan's automation socket did not open")
+                time.sleep(0.1)
+        self.reader = self.sock.makefile("rb")
+
+    def raw(self, line):
+        self.sock.sendall((line + "\n").encode("utf-8"))
+        reply = self.reader.readline()
+        if not reply:
+            raise Failure("korvanscan closed the automation socket")
+        return reply.decode("utf-8").rstrip("\n")
+
+    def ask(self, line):
+        reply = self.raw(line)
+        check(reply.startswith("OK"), f"{line!r} answered {reply!r}")
+        return json.loads(reply[3:]) if len(reply) > 2 else None
+
+    def get(self, prop):
+        return self.ask("get " + prop)
+
+    def state(self, name):
+        return self.ask("state " + name)
+
+    def click(self, name):
+        self.ask("click " + name)
+        # Input is queued like a real press: let it run.
+        self.ask("wait 1")
+
+    def until(self, what, predicate, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise Failure("timed out waiting for " + what)
+            self.ask("wait 20")
+
+
+def start_simulator(korvansim, simdir, scenario):
+    proc = subprocess.Popen([korvansim, "--dir", simdir, "--scenario", scenario, "--seed", "7"],
+                            stdout=subprocess.PIPE, stderr=sys.stderr, text=True)
+    line = proc.stdout.readline().strip()
+    if line != "ready":
+        proc.kill()
+        raise Failure(f"korvansim did not get ready (said {line!r})")
+    return proc
+
+
+def write_settings(home, simdir):
+    with open(os.path.join(home, "korvan.ini"), "w", encoding="utf-8") as f:
+        f.write("[Devices]\n")
+        f.write(f"SerialPort={simdir}/panel\n")
+        f.write(f"Board=sim:{simdir}/board.sock\n")
+        f.write("PowerOff=log\n")
+
+
+def start_application(korvanscan, home, control):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    return subprocess.Popen([korvanscan, "--home", home, "--control", control],
+                            env=env, stdout=sys.stderr, stderr=sys.stderr)
+
+
+def wait_for_main_form(client):
+    client.until("the main form", lambda: "frmMain" in client.ask("forms"), timeout=30)
+    shown = client.ask("msglog")
+    check(not shown, f"start-up showed messages on the simulator: {shown}")
+
+
+def capture(client):
+    """Presses 波形A and lets the menu's pass and TimerXin's pass finish."""
+    client.click("cmdSelect(5)")
+    client.until("the capture pass", lambda: client.get("cmdSelect(5).backcolor") == Yellow
+                 and not client.state("WaitingTrig") and client.get("TimerXin.interval") == 0)
+    check(client.ask("msglog") == [], "the capture showed a message")
+
+
+def first_departure(wave, start, baseline, threshold):
+    for i in range(start, len(wave)):
+        if abs(wave[i] - baseline) > threshold:
+            return i
+    return None
+
+
+class Rig:
+    """korvansim with a scenario and korvanscan on it, in a fresh folder that
+    goes away with them. Use as a context manager; `client` is connected and the
+    main form is shown when the block starts."""
+
+    def __init__(self, korvanscan, korvansim, scenario):
+        self.korvanscan, self.korvansim, self.scenario = korvanscan, korvansim, scenario
+        self.sim = self.app = self.client = None
+
+    def __enter__(self):
+        self.work = tempfile.mkdtemp(prefix="korvan-e2e-")
+        try:
+            simdir, home = os.path.join(self.work, "sim"), os.path.join(self.work, "home")
+            os.makedirs(home)
+            control = os.path.join(self.work, "control.sock")
+            self.sim = start_simulator(self.korvansim, simdir, self.scenario)
+            write_settings(home, simdir)
+            self.app = start_application(self.korvanscan, home, control)
+            self.client = Client(control, timeout=30)
+            wait_for_main_form(self.client)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for proc in (self.app, self.sim):
+            if proc is not None and proc.poll() is None:
+                proc.send_signal(signal.SIGCONT)
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+        return False
