@@ -35,7 +35,11 @@ public:
     form::EventLoop& loop();
 
     // Creates the view of every form registered on the desktop (the first is
-    // the main form) and of forms registered later, shown as the model says.
+    // the main form, titled options.windowTitle) and of forms registered
+    // later. A form's window is up while the form is shown (Form::show); its
+    // control widgets are made when it is first shown, so controls must exist
+    // by then. The twips-to-pixels factor is chosen here, once, from the main
+    // form's size and the screen.
     void show(form::Desktop& desktop, const ViewOptions& options = {});
 
     // Listens on a Unix-domain socket at socketPath (owner-only). Call before
