@@ -73,9 +73,9 @@ BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
                 if (request.size() < 5 + static_cast<std::size_t>(length)) return outcome;
                 const auto data = request.subspan(5, length);
                 const bool fails = service_.failTransfer.nextFails();
-                trace("write" + at + " " + std::to_string(length) + " " +
-                          hex(data.first(std::min<std::size_t>(length, kTracedBytes))),
-                      fails);
+                // An empty write has no bytes to show, and no empty field either.
+                const std::string shown = hex(data.first(std::min<std::size_t>(length, kTracedBytes)));
+                trace("write" + at + " " + std::to_string(length) + (shown.empty() ? "" : " " + shown), fails);
                 if (!fails) {
                     for (const std::uint8_t b : data) board.write(address_, b);
                 }

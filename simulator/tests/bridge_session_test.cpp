@@ -90,7 +90,7 @@ TEST_F(BridgeSessionTest, WriteTraceShowsTheFirstSixteenBytes) {
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 17);
     serve(join({selectAddress(reg::kGenData), writeData(data), writeData({})}));
     EXPECT_EQ(traceLines().at(1), "write 197 4096 00112233445566778899aabbccddeeff");
-    EXPECT_EQ(traceLines().at(2), "write 197 0 ");
+    EXPECT_EQ(traceLines().at(2), "write 197 0");
 }
 
 TEST_F(BridgeSessionTest, RequestsSplitAnywhereAreServedWhenComplete) {
