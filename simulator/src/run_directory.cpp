@@ -26,6 +26,10 @@ bool someoneListens(const std::string& path) {
 }  // namespace
 
 RunDirectory::RunDirectory(const std::string& dir) : dir_(dir) {
+    if (socketPath().size() >= sizeof(sockaddr_un::sun_path)) {
+        throw RunDirectoryError("'" + socketPath() + "' is too long for a socket path (at most " +
+                                std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " characters)");
+    }
     std::error_code error;
     if (fs::exists(dir_, error)) {
         if (!fs::is_directory(dir_, error)) throw RunDirectoryError("'" + dir + "' exists and is not a folder");

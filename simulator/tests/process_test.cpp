@@ -82,6 +82,7 @@ TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
         {{"--dir", good, "--scenario", good}, "is not a folder"},
         {{"--dir", run, "--scenario", good, "--trace", temp.path() + "/no/such/trace"}, "cannot open trace file"},
         {{"--dir", run, "--scenario", good, "--battery", "0:80,x"}, "--battery"},
+        {{"--dir", run + "/" + std::string(120, 'd'), "--scenario", good}, "too long for a socket path"},
     };
     for (const auto& c : cases) {
         const auto result = simtest::runToExit(c.args);
