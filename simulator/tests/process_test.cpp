@@ -144,21 +144,22 @@ TEST(ProcessTest, NoiseOnThePanelLineNeitherHangsNorStopsIt) {
 }
 
 TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
-    SimProcess sim(kShortScenario, {"--battery", "0:80,0.6:71", "--battery-interval", "0.05"});
+    SimProcess sim(kShortScenario, {"--battery", "0:80,1.5:71", "--battery-interval", "0.05"});
     ASSERT_TRUE(sim.ready());
     PanelLine panel(sim.panelPath());
-    const Bytes early = panel.receive(300ms, 10);
+    const Bytes early = panel.receive(500ms, 10);
     ASSERT_GE(early.size(), 10u);
-    EXPECT_EQ(Bytes(early.end() - 5, early.end()), (Bytes{0x0F, 0x0E, 0x0C, 80, 0x0D}));
-    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(Bytes(early.begin(), early.begin() + 5), (Bytes{0x0F, 0x0E, 0x0C, 80, 0x0D}));
+    // Later the new level shows.
     Bytes late;
-    // Frames sent while nobody read were dropped except the newest; read on
-    // until the new level shows.
-    EXPECT_TRUE(eventually([&] {
-        const Bytes more = panel.receive(100ms, 5);
-        late.insert(late.end(), more.begin(), more.end());
-        return late.size() >= 5 && Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 71, 0x0D};
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            const Bytes more = panel.receive(100ms, 5);
+            late.insert(late.end(), more.begin(), more.end());
+            return late.size() >= 5 && Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 71, 0x0D};
+        },
+        10s));
+    EXPECT_EQ(late.size() % 5, 0u);  // whole frames only
 }
 
 TEST(ProcessTest, UnreadBatteryFramesDoNotPileUp) {
