@@ -1,7 +1,11 @@
 #include "core/frm_main.h"
 
+#include "core/acquisition.h"
+#include "core/calibration.h"
 #include "core/startup.h"
 #include "core/state_query.h"
+#include "display/drawing.h"
+#include "panel/command_menu.h"
 
 namespace korvan::app {
 
@@ -20,12 +24,34 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
                                            config_.log)) {
     serial_->setDevice(config_.serialDevice);
     desktop_.registerForm(screen_->form());
+
+    form::EventLoop& loop = desktop.loop();
+    form::MessageBoxes& boxes = desktop.messageBoxes();
+    drawing_ = std::make_unique<TraceDrawing>(*state_, *screen_, loop);
+    AcquisitionHooks hooks;
+    hooks.Drawing = [this] { drawing_->DrawMain(); };
+    hooks.SendPanelCommand = [this](std::uint8_t code) { return serial_->SendPanelCommand(code); };
+    hooks.LoadCalibration = [this] { LoadCalibration(*state_, config_.appFolder, config_.log); };
+    acquisition_ = std::make_unique<Acquisition>(*state_, *screen_, api_, loop, boxes, std::move(hooks));
+
+    AcquisitionOperations operations;
+    operations.RearmTrigger = [this] { acquisition_->RearmTrigger(); };
+    operations.ApplyGain = [this] { acquisition_->ApplyGain(); };
+    operations.ArmAcquisition = [this] { acquisition_->ArmAcquisition(); };
+    operations.CapturePass = [this] { acquisition_->CapturePass(); };
+    operations.MethodChanged = [this] { acquisition_->MethodChanged(); };
+    operations.Drawing = [this] { drawing_->DrawMain(); };
+    menu_ = std::make_unique<CommandMenu>(
+        MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log}, std::move(operations));
     wireEvents();
 }
 
 FrmMain::~FrmMain() = default;
 
 void FrmMain::wireEvents() {
+    drawing_->connect();
+    acquisition_->connect();
+    menu_->connect();
     (*screen_)("cmdLangue").onClick = [this] { settings_->cmdLangue_Click(); };
     (*screen_)("lblCableOutLength").onClick = [this] { settings_->lblCableOutLength_Click(); };
 }

@@ -21,6 +21,10 @@
 
 namespace korvan::app {
 
+class Acquisition;
+class CommandMenu;
+class TraceDrawing;
+
 struct FrmMainConfig {
     // The application folder: korvan.ini, the calibration file, JS.chm, wave/.
     std::string appFolder;
@@ -47,6 +51,9 @@ public:
     SerialLink& serial() { return *serial_; }
     Settings& settings() { return *settings_; }
     services::PowerOff& powerOff() { return powerOff_; }
+    TraceDrawing& drawing() { return *drawing_; }
+    Acquisition& acquisition() { return *acquisition_; }
+    CommandMenu& menu() { return *menu_; }
 
 private:
     void wireEvents();
@@ -60,6 +67,9 @@ private:
     services::SettingsFile iniFile_;
     std::unique_ptr<SerialLink> serial_;
     std::unique_ptr<Settings> settings_;
+    std::unique_ptr<TraceDrawing> drawing_;
+    std::unique_ptr<Acquisition> acquisition_;
+    std::unique_ptr<CommandMenu> menu_;
 };
 
 }  // namespace korvan::app
