@@ -1,6 +1,7 @@
 #include "core/frm_main.h"
 
 #include "core/acquisition.h"
+#include "core/acquisition_gain.h"
 #include "core/calibration.h"
 #include "core/startup.h"
 #include "core/state_query.h"
@@ -41,6 +42,7 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     operations.CapturePass = [this] { acquisition_->CapturePass(); };
     operations.MethodChanged = [this] { acquisition_->MethodChanged(); };
     operations.Drawing = [this] { drawing_->DrawMain(); };
+    operations.ShowGainBar = [this] { ShowGainBar(*screen_, state_->Gain); };
     menu_ = std::make_unique<CommandMenu>(
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log}, std::move(operations));
     wireEvents();
