@@ -10,7 +10,7 @@ cd "$top"
 scripts/setup-deps.sh
 scripts/build.sh >/dev/null
 bin="$top/build/${KORVAN_PRESET:-default}/bin"
-scenario="${1:-$top/simulator/scenarios/xlpe-short-730m.ini}"
+scenario="${1:-$top/simulator/scenarios/oilpaper-short-120m.ini}"
 
 run="$top/run/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$run/home" "$run/sim" "$run/export"

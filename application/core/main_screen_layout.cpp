@@ -218,45 +218,6 @@ std::vector<ControlSpec> buildLayout() {
          .transparent = true, .font = {"宋体", 12, true}, .autoSize = true,
          .caption = "输出电缆长度", .tag = "输出电缆长度", .visible = false});
 
-    // ---- Lower status line: range, distance, pulse width, velocity.
-    add({.name = "Picture1", .kind = K::Surface, .left = 120, .top = 6780, .width = 11810,
-         .height = 430, .back = Cream});
-    add(line("Line8", -1, "Picture1", {0, 0, 11860, 0}, Red, LineStyle::Solid, true, 2));
-    add(barLabel("lblcablelengthname", 2, "Picture1", 120, 120, 0, 0, "新宋体", "测试范围:"));
-    {
-        ControlSpec range =
-            barLabel("lblcablelength", -1, "Picture1", 1620, 120, 1005, 255, "宋体", "55000");
-        range.handPointer = true;
-        add(range);
-    }
-    add(barLabel("lblcablelengthname", 3, "Picture1", 2550, 120, 165, 255, "宋体", "m"));
-    add(barLabel("Label3", -1, "Picture1", 3000, 120, 0, 0, "新宋体", "故障距离:"));
-    {
-        ControlSpec distance =
-            barLabel("lbldefault", -1, "Picture1", 4560, 120, 0, 0, "宋体", "55000");
-        distance.alignment = Alignment::Centre;
-        add(distance);
-    }
-    add(barLabel("lblcablelengthname", 0, "Picture1", 5490, 120, 285, 255, "宋体", "m"));
-    {
-        ControlSpec pulseTitle =
-            barLabel("lblwavespeedname", 2, "Picture1", 6240, 120, 0, 0, "新宋体", "脉冲宽度:");
-        pulseTitle.alignment = Alignment::Right;
-        add(pulseTitle);
-    }
-    add(barLabel("lblPulseWidth", -1, "Picture1", 7725, 120, 0, 0, "宋体", "200ns"));
-    add(barLabel("lblwavespeedname", 0, "Picture1", 8970, 120, 0, 0, "新宋体", "波速度:"));
-    {
-        ControlSpec velocity =
-            barLabel("lblwavespeed", -1, "Picture1", 10320, 120, 735, 300, "宋体", "160");
-        velocity.alignment = Alignment::Centre;
-        velocity.handPointer = true;
-        add(velocity);
-    }
-    add(barLabel("lblwavespeedname", 5, "Picture1", 11040, 120, 735, 255, "宋体", "m/us"));
-    add({.name = "lblTimer", .container = "Picture1", .left = 5160, .top = 0,
-         .transparent = true, .autoSize = true, .caption = "Label6", .visible = false});
-
     // ---- Command panel: soft buttons, side keys, help panel, confirm panel.
     add({.name = "Frame7", .kind = K::Frame, .left = 120, .top = 7080, .width = 11810,
          .height = 1875, .back = Blue});
@@ -321,6 +282,46 @@ std::vector<ControlSpec> buildLayout() {
     add({.name = "cmdLangue", .kind = K::Button, .container = "fileoutput", .left = 7298,
          .top = 360, .width = 1695, .height = 615, .back = Yellow,
          .font = {"新宋体", 14.25, true}, .caption = "English", .visible = false});
+
+    // ---- Lower status line: range, distance, pulse width, velocity. Its lower
+    // edge overlaps the command panel; it lies in front, so its labels stay whole.
+    add({.name = "Picture1", .kind = K::Surface, .left = 120, .top = 6780, .width = 11810,
+         .height = 430, .back = Cream});
+    add(line("Line8", -1, "Picture1", {0, 0, 11860, 0}, Red, LineStyle::Solid, true, 2));
+    add(barLabel("lblcablelengthname", 2, "Picture1", 120, 120, 0, 0, "新宋体", "测试范围:"));
+    {
+        ControlSpec range =
+            barLabel("lblcablelength", -1, "Picture1", 1620, 120, 1005, 255, "宋体", "55000");
+        range.handPointer = true;
+        add(range);
+    }
+    add(barLabel("lblcablelengthname", 3, "Picture1", 2550, 120, 165, 255, "宋体", "m"));
+    add(barLabel("Label3", -1, "Picture1", 3000, 120, 0, 0, "新宋体", "故障距离:"));
+    {
+        ControlSpec distance =
+            barLabel("lbldefault", -1, "Picture1", 4560, 120, 0, 0, "宋体", "55000");
+        distance.alignment = Alignment::Centre;
+        add(distance);
+    }
+    add(barLabel("lblcablelengthname", 0, "Picture1", 5490, 120, 285, 255, "宋体", "m"));
+    {
+        ControlSpec pulseTitle =
+            barLabel("lblwavespeedname", 2, "Picture1", 6240, 120, 0, 0, "新宋体", "脉冲宽度:");
+        pulseTitle.alignment = Alignment::Right;
+        add(pulseTitle);
+    }
+    add(barLabel("lblPulseWidth", -1, "Picture1", 7725, 120, 0, 0, "宋体", "200ns"));
+    add(barLabel("lblwavespeedname", 0, "Picture1", 8970, 120, 0, 0, "新宋体", "波速度:"));
+    {
+        ControlSpec velocity =
+            barLabel("lblwavespeed", -1, "Picture1", 10320, 120, 735, 300, "宋体", "160");
+        velocity.alignment = Alignment::Centre;
+        velocity.handPointer = true;
+        add(velocity);
+    }
+    add(barLabel("lblwavespeedname", 5, "Picture1", 11040, 120, 735, 255, "宋体", "m/us"));
+    add({.name = "lblTimer", .container = "Picture1", .left = 5160, .top = 0,
+         .transparent = true, .autoSize = true, .caption = "Label6", .visible = false});
 
     // ---- Hidden time-difference panel below the visible screen.
     add({.name = "Frame4", .kind = K::Frame, .left = 240, .top = 9120, .width = 11895,
