@@ -8,7 +8,7 @@ namespace tarnixio {
 namespace {
 
 struct SpecCase {
-    const char* spec;
+    const char* setting;
     BridgeChoice::Kind kind;
     const char* path;
 };
@@ -16,7 +16,7 @@ struct SpecCase {
 class BridgeSpec : public ::testing::TestWithParam<SpecCase> {};
 
 TEST_P(BridgeSpec, NamesTheBackend) {
-    const BridgeChoice choice = parseBridgeSpec(GetParam().spec);
+    const BridgeChoice choice = parseBridgeSpec(GetParam().setting);
     EXPECT_EQ(choice.kind, GetParam().kind);
     EXPECT_EQ(choice.socketPath, GetParam().path);
 }

@@ -14,8 +14,8 @@ class BatterySchedule {
 public:
     BatterySchedule() = default;  // a full battery
 
-    // Throws std::invalid_argument with a message for a malformed spec.
-    static BatterySchedule parse(std::string_view spec);
+    // Throws std::invalid_argument with a message for malformed levels.
+    static BatterySchedule parse(std::string_view levels);
 
     std::uint8_t levelAt(double secondsSinceStart) const;
 

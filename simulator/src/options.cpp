@@ -9,7 +9,7 @@ namespace korvansim {
 
 const char* const kUsage =
     "usage: korvansim --dir DIR --scenario FILE [--trace FILE] [--fail-every N]\n"
-    "                 [--battery SPEC] [--battery-interval SECONDS] [--seed N]\n";
+    "                 [--battery LEVELS] [--battery-interval SECONDS] [--seed N]\n";
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The command line:
 //   korvansim --dir DIR --scenario FILE [--trace FILE] [--fail-every N]
-//             [--battery SPEC] [--battery-interval SECONDS] [--seed N]
+//             [--battery LEVELS] [--battery-interval SECONDS] [--seed N]
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>

@@ -21,9 +21,9 @@ TEST(BatteryScheduleTest, ConstantAndSteps) {
 }
 
 TEST(BatteryScheduleTest, MalformedSpecsAreRefused) {
-    for (const char* spec : {"", "x", "256", "-1", "0:80,", "0:80,30", "0:80,30:", ":80", "0:80,0:70", "30:80,10:70",
+    for (const char* levels : {"", "x", "256", "-1", "0:80,", "0:80,30", "0:80,30:", ":80", "0:80,0:70", "30:80,10:70",
                              "a:80", "0:80;60:71", "1e999:80"}) {
-        EXPECT_THROW(BatterySchedule::parse(spec), std::invalid_argument) << spec;
+        EXPECT_THROW(BatterySchedule::parse(levels), std::invalid_argument) << levels;
     }
 }
 

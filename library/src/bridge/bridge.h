@@ -31,6 +31,6 @@ public:
 
 // Makes the backend for one board index. The library asks for a bridge when a
 // board is opened; the choice comes from TARNIXIO_BRIDGE ("usb", "sim:PATH").
-using BridgeFactory = std::unique_ptr<Bridge> (*)(int board, const std::string& spec);
+using BridgeFactory = std::unique_ptr<Bridge> (*)(int board, const std::string& setting);
 
 }  // namespace tarnixio

@@ -25,15 +25,15 @@ class NoBoard final : public Bridge {
 
 }  // namespace
 
-BridgeChoice parseBridgeSpec(std::string_view spec) {
-    if (spec.empty() || spec == kUsb) return {BridgeChoice::Kind::usb, {}};
-    if (spec.starts_with(kSimPrefix) && spec.size() > kSimPrefix.size())
-        return {BridgeChoice::Kind::sim, std::string(spec.substr(kSimPrefix.size()))};
+BridgeChoice parseBridgeSpec(std::string_view setting) {
+    if (setting.empty() || setting == kUsb) return {BridgeChoice::Kind::usb, {}};
+    if (setting.starts_with(kSimPrefix) && setting.size() > kSimPrefix.size())
+        return {BridgeChoice::Kind::sim, std::string(setting.substr(kSimPrefix.size()))};
     return {BridgeChoice::Kind::none, {}};
 }
 
-std::unique_ptr<Bridge> makeBridge(int board, const std::string& spec) {
-    const BridgeChoice choice = parseBridgeSpec(spec);
+std::unique_ptr<Bridge> makeBridge(int board, const std::string& setting) {
+    const BridgeChoice choice = parseBridgeSpec(setting);
     switch (choice.kind) {
         case BridgeChoice::Kind::usb:
             return makeUsbBridge(board);
@@ -46,8 +46,8 @@ std::unique_ptr<Bridge> makeBridge(int board, const std::string& spec) {
 }
 
 std::unique_ptr<Bridge> bridgeFromEnvironment(std::int32_t board) {
-    const char* spec = std::getenv(kBridgeVariable);
-    return makeBridge(board, spec ? spec : "");
+    const char* setting = std::getenv(kBridgeVariable);
+    return makeBridge(board, setting ? setting : "");
 }
 
 }  // namespace tarnixio

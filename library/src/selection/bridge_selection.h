@@ -22,10 +22,10 @@ struct BridgeChoice {
     std::string socketPath;  // for sim
 };
 
-BridgeChoice parseBridgeSpec(std::string_view spec);
+BridgeChoice parseBridgeSpec(std::string_view setting);
 
-// Matches BridgeFactory: the backend a spec names, not yet opened.
-std::unique_ptr<Bridge> makeBridge(int board, const std::string& spec);
+// Matches BridgeFactory: the backend a setting names, not yet opened.
+std::unique_ptr<Bridge> makeBridge(int board, const std::string& setting);
 
 // The backend for a board from the environment, as the shared library uses it.
 std::unique_ptr<Bridge> bridgeFromEnvironment(std::int32_t board);
