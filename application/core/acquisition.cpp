@@ -1,7 +1,6 @@
 #include "core/acquisition.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +9,7 @@
 
 #include "core/acquisition_gain.h"
 #include "core/preprocess.h"
+#include "core/velocity_text.h"
 #include "files/captions.h"
 
 namespace korvan::app {
@@ -43,13 +43,6 @@ constexpr form::Color KeyReleased{0x0000FF};
 constexpr const char* WaitingText = "等待触发";
 constexpr const char* NoPanelChinese = "对不起,下位机不存在,无法正常操作";
 constexpr const char* NoPanelEnglish = "Sorroy ,RS232 is not existent!";
-
-// A number as a label shows it: 160 as "160", 160.5 as "160.5".
-std::string numberText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 std::int32_t clampToInt32(double v) {
     if (std::isnan(v)) return 0;
@@ -233,7 +226,7 @@ void Acquisition::cmdRun_MouseUp() { screen_("cmdRun").setBackColor(KeyReleased)
 void Acquisition::TimerXin_Timer() {
     screen_.timer("TimerXin").setInterval(0);
     CapturePass();
-    screen_("lblwavespeed").setCaption(numberText(s_.Velocity));
+    screen_("lblwavespeed").setCaption(velocityText(s_.Velocity));
     form::Timer& fault = screen_.timer("TimerFault");
     fault.setTag("OK");
     fault.setInterval(TimerFaultIntervalMs);

@@ -32,13 +32,6 @@ bool pulseOrArcMethod(const Instrument& s) { return s.Method == 1 || s.Method ==
 
 }  // namespace
 
-std::string velocityText(double velocity) {
-    std::array<char, 64> text{};
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), velocity,
-                                         std::chars_format::fixed);
-    return ec == std::errc() ? std::string(text.data(), end) : std::string();
-}
-
 CommandMenu::CommandMenu(MenuContext ctx, AcquisitionOperations acquisition, LaterActions later)
     : ctx_(std::move(ctx)),
       acquisition_(std::move(acquisition)),

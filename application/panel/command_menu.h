@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/velocity_text.h"
 #include "panel/menu_context.h"
 #include "panel/menu_operations.h"
 #include "panel/method_buttons.h"
@@ -19,8 +20,6 @@ inline constexpr int SoftButtonCount = 22;
 inline constexpr int TriggerModeButton = 15;
 inline constexpr std::int16_t TerminatePresses = 5;
 
-// Velocity as lblwavespeed shows it: the shortest plain decimal (160, 163.5).
-std::string velocityText(double velocity);
 
 class CommandMenu {
 public:
