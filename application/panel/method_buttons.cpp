@@ -148,6 +148,8 @@ void MethodButtons::waitForPreviousShot() {
         ctx_.loop.doEvents();
         if (static_cast<std::uint32_t>(ctx_.loop.tickCount() - start) >= PreviousShotWaitMs)
             waveA.setTag("OK");
+        else if (waveA.tag() == "stop")
+            ctx_.loop.idle();
     }
 }
 

@@ -29,6 +29,11 @@ public:
     virtual void sleep(std::uint32_t ms) = 0;
     // Queues an event (operator input, serial data) to run on this loop.
     virtual void post(std::function<void()> event) = 0;
+    // Called by waits that have nothing of their own to poll (a message box, a
+    // confirm panel): rests until input may have arrived, a few milliseconds at
+    // most, so that such a wait does not keep a core busy on a battery-powered
+    // instrument. The virtual loop needs no rest: its clock moves per doEvents().
+    virtual void idle() {}
 
     // Called by Timer; a running timer is restarted.
     virtual void startTimer(Timer& timer, int intervalMs) = 0;
@@ -37,7 +42,7 @@ public:
 
 // Waits by the tick count while letting queued events run; the difference is
 // taken in 32-bit arithmetic so a wrap of the counter does not matter. Events
-// run at least once.
+// run at least once. Between events the loop rests (EventLoop::idle).
 void waitMs(EventLoop& loop, std::uint32_t ms);
 
 }  // namespace korvan::form

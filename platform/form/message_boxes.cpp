@@ -12,7 +12,10 @@ void MessageBoxes::show(const std::string& text, const std::string& title) {
     if (autoAcknowledge_) return;
     open_.push_back(record);
     if (onShown) onShown(record);
-    while (isOpen(record.id)) loop_.doEvents();
+    while (isOpen(record.id)) {
+        loop_.doEvents();
+        if (isOpen(record.id)) loop_.idle();
+    }
 }
 
 bool MessageBoxes::isOpen(int id) const {

@@ -10,6 +10,12 @@
 
 namespace korvan::qt {
 
+namespace {
+// Longest rest of an idle wait; short enough that a wait's own time limit and
+// a timer-less condition are seen promptly.
+constexpr int IdleRestMs = 5;
+}  // namespace
+
 QtEventLoop::QtEventLoop() = default;
 
 QtEventLoop::~QtEventLoop() = default;
@@ -27,6 +33,16 @@ std::uint32_t QtEventLoop::tickCount() const {
 form::Date QtEventLoop::today() const {
     const QDate d = QDate::currentDate();
     return {d.year(), d.month(), d.day()};
+}
+
+void QtEventLoop::idle() {
+    if (!idleWake_) {
+        idleWake_ = std::make_unique<QTimer>();
+        idleWake_->setSingleShot(true);
+        idleWake_->setTimerType(Qt::PreciseTimer);
+    }
+    idleWake_->start(IdleRestMs);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void QtEventLoop::sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

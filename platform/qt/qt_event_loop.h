@@ -22,6 +22,7 @@ public:
     form::Date today() const override;
     void sleep(std::uint32_t ms) override;
     void post(std::function<void()> event) override;
+    void idle() override;
     void startTimer(form::Timer& timer, int intervalMs) override;
     void stopTimer(form::Timer& timer) override;
 
@@ -34,6 +35,8 @@ private:
     // loop is gone.
     QObject context_;
     std::map<form::Timer*, std::unique_ptr<QTimer>> timers_;
+    // Bounds the rest of idle(): a wait must look at its condition again soon.
+    std::unique_ptr<QTimer> idleWake_;
 };
 
 }  // namespace korvan::qt
