@@ -33,7 +33,7 @@ INI
 
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM
@@ -54,7 +54,15 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 echo "No display: running under Xvfb; run folder $run"
-xvfb-run -a -s "-screen 0 1280x800x24" "$bin/korvanscan" --home "$run/home" --control "$control" \
+# Xvfb picks a free display itself and tells its number on fd 3.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run/display" 2>"$run/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$run/display" ] && break
+  sleep 0.1
+done
+[ -s "$run/display" ] || { echo "Xvfb did not start; see $run/xvfb.log" >&2; exit 1; }
+DISPLAY=":$(cat "$run/display")" "$bin/korvanscan" --home "$run/home" --control "$control" \
   >"$run/korvanscan.log" 2>&1 &
 pids+=($!)
 ctl() { python3 "$top/scripts/korvan_control.py" "$@"; }
@@ -62,4 +70,3 @@ ctl --wait-ready 30 "$control" "wait 500" >/dev/null
 ctl "$control" "click cmdSelect(5)" "wait 4000" >/dev/null
 ctl "$control" "screenshot $run/trace.png" >/dev/null
 echo "Screenshot of the measured trace: $run/trace.png"
-ctl "$control" "state FaultDistance" | sed 's/^OK /Fault distance (m): /'
