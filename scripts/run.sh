@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The run command: korvanscan on the simulator (no hardware needed).
+# The run command: korvanscan on the instrument's hardware when its sampling
+# board is attached, else on the simulator.
 #   scripts/run.sh [SCENARIO]
 # With a display the instrument's window comes up, ready to press "波形A".
 # Without one it runs under Xvfb, presses "波形A" through the automation socket
@@ -11,6 +12,22 @@ scripts/setup-deps.sh
 scripts/build.sh >/dev/null
 bin="$top/build/${KORVAN_PRESET:-default}/bin"
 scenario="${1:-$top/simulator/scenarios/oilpaper-short-120m.ini}"
+
+# The instrument's own hardware: the sampling board's CH341 bridge in parallel
+# mode on the USB bus. Then korvanscan runs on it with the instrument's defaults.
+board_attached() {
+  local d
+  for d in /sys/bus/usb/devices/*; do
+    [ "$(cat "$d/idVendor" 2>/dev/null)" = 1a86 ] && [ "$(cat "$d/idProduct" 2>/dev/null)" = 5512 ] && return 0
+  done
+  return 1
+}
+if board_attached && [ -z "${KORVAN_SIMULATE:-}" ]; then
+  home="$top/run/instrument"
+  mkdir -p "$home"
+  echo "Sampling board found: korvanscan on the hardware (folder $home; KORVAN_SIMULATE=1 forces the simulator)"
+  exec "$bin/korvanscan" --home "$home" --fullscreen
+fi
 
 run="$top/run/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$run/home" "$run/sim" "$run/export"
