@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The run command: korvanscan on the instrument's hardware when its sampling
 # board is attached, else on the simulator.
-#   scripts/run.sh [SCENARIO]
+#   scripts/run.sh [SCENARIO]        KORVAN_LANGUAGE=en for the English interface
 # With a display the instrument's window comes up, ready to press "波形A".
 # Without one it runs under Xvfb, presses "波形A" through the automation socket
 # and writes a screenshot of the measured trace.
@@ -31,9 +31,14 @@ fi
 
 run="$top/run/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$run/home" "$run/sim" "$run/export"
+# The language button names the other language: "中文" means the English interface.
+case "${KORVAN_LANGUAGE:-zh}" in
+  en) interface_setting="中文" ;;
+  *) interface_setting="English" ;;
+esac
 cat >"$run/home/korvan.ini" <<INI
 [系统设置]
-显示界面=English
+显示界面=$interface_setting
 自动关机=YES
 鼠标移动光标线=YES
 输出电缆5米长度系数=0
