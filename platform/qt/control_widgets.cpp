@@ -1,6 +1,8 @@
 #include "qt/control_widgets.h"
 
+#include <QFontMetrics>
 #include <QInputMethodEvent>
+#include <algorithm>
 
 namespace korvan::qt {
 
@@ -40,8 +42,12 @@ ButtonWidget::ButtonWidget(form::Control& control, const ViewContext& ctx, QWidg
 void ButtonWidget::sync(form::Change change) {
     BoundWidget::sync(change);
     switch (change) {
-        case form::Change::Text: setText(QString::fromStdString(control_.caption())); break;
-        case form::Change::Font: setFont(ctx_.font(control_.font())); break;
+        case form::Change::Text:
+            setText(QString::fromStdString(control_.caption()));
+            fitCaption();
+            break;
+        case form::Change::Font:
+        case form::Change::Geometry: fitCaption(); break;
         case form::Change::Colors: {
             // A style sheet, because the platform styles ignore a button's
             // palette background, and the design's coloured buttons are signals.
@@ -56,6 +62,27 @@ void ButtonWidget::sync(form::Change change) {
         }
         default: break;
     }
+}
+
+void ButtonWidget::fitCaption() {
+    QFont font = ctx_.font(control_.font());
+    // Room inside the 2 px border and a little air on either side.
+    const int room = width() - 8;
+    const int designSize = font.pixelSize();
+    if (room > 0 && designSize > 0) {
+        const int smallest = std::max(1, designSize * 6 / 10);
+        int size = designSize;
+        for (;;) {
+            const QFontMetrics metrics(font);
+            int widest = 0;
+            for (const QString& line : text().split(QLatin1Char('\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            if (widest <= room || size <= smallest) break;
+            size = std::max(smallest, std::min(size - 1, size * room / widest));
+            font.setPixelSize(size);
+        }
+    }
+    setFont(font);
 }
 
 // ---- label

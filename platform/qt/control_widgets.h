@@ -20,6 +20,11 @@ public:
 
 protected:
     void sync(form::Change change) override;
+
+private:
+    // The design's font, made smaller when the caption would not fit the
+    // button: our CJK font sets Latin text wider than the design's faces did.
+    void fitCaption();
 };
 
 class LabelWidget : public BoundWidget<QLabel> {

@@ -95,6 +95,20 @@ TEST_F(ViewTest, OneLineLabelsShowTheirWholeText) {
     EXPECT_EQ(method->geometry(), view->context().rect(forms.method));
 }
 
+TEST_F(ViewTest, ButtonCaptionsShrinkToFitTheirButton) {
+    auto* button = widget<QPushButton>(forms.waveA);
+    const int designSize = view->context().font(forms.waveA.font()).pixelSize();
+    EXPECT_EQ(button->font().pixelSize(), designSize);
+    forms.waveA.setCaption("Wave Vertical Move");
+    EXPECT_LT(button->font().pixelSize(), designSize);
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+    // Room again: the design's size comes back.
+    forms.waveA.move(120, 120, 6000, 735);
+    EXPECT_EQ(button->font().pixelSize(), designSize);
+    forms.waveA.setCaption("Wave A");
+    EXPECT_EQ(button->font().pixelSize(), designSize);
+}
+
 TEST_F(ViewTest, FrontOrderFollowsBringToFront) {
     // Two overlapping buttons: the one brought to front is the one hit.
     forms.other.move(120, 120, 1575, 735);
