@@ -155,6 +155,19 @@ def first_departure(wave, start, baseline, threshold):
     return None
 
 
+def stop_process(proc):
+    """Ends one process we started, by its pid; a stopped one is woken first."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.send_signal(signal.SIGCONT)
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 class Rig:
     """korvansim with a scenario and korvanscan on it, in a fresh folder that
     goes away with them. Use as a context manager; `client` is connected and the
@@ -182,13 +195,6 @@ class Rig:
 
     def __exit__(self, *exc):
         for proc in (self.app, self.sim):
-            if proc is not None and proc.poll() is None:
-                proc.send_signal(signal.SIGCONT)
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            stop_process(proc)
         shutil.rmtree(self.work, ignore_errors=True)
         return False

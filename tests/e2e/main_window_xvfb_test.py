@@ -36,7 +36,7 @@ import zlib
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from korvan_e2e import Client, Failure, check, start_simulator, write_settings  # noqa: E402
+from korvan_e2e import Client, Failure, check, start_simulator, stop_process, write_settings  # noqa: E402
 
 Title = "KORVAN200"
 Screen_Size = (1280, 800)
@@ -156,18 +156,6 @@ def end_with_this_test():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
-def stop(proc):
-    """Ends one process we started, by its pid; a stopped one is woken first."""
-    if proc is None or proc.poll() is not None:
-        return
-    proc.send_signal(signal.SIGCONT)
-    proc.terminate()
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
 
 def tail(path, lines=20):
     try:
@@ -204,7 +192,7 @@ def start_xvfb(work):
             elif proc.poll() is not None or time.monotonic() > deadline:
                 break
         if not reply.strip().isdigit():
-            stop(proc)
+            stop_process(proc)
             raise Failure("Xvfb did not report its display:\n" + tail(log))
         return proc, ":" + reply.strip().decode()
     finally:
@@ -326,8 +314,8 @@ class Instrument:
         return self
 
     def __exit__(self, *exc):
-        stop(self.app)
-        stop(self.sim)
+        stop_process(self.app)
+        stop_process(self.sim)
         return False
 
 
@@ -552,7 +540,7 @@ def run(args):
         print(f"FAILED: {type(error).__name__}: {error}", file=sys.stderr)
         return 1
     finally:
-        stop(xvfb)
+        stop_process(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
 
