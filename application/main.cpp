@@ -77,7 +77,9 @@ std::string programFolder() {
     return error ? std::filesystem::current_path().string() : exe.parent_path().string();
 }
 
-void logLine(const std::string& line) { std::cerr << "korvanscan: " << line << std::endl; }
+void logLine(const std::string& line) {
+    std::cerr << "korvanscan: " << line << std::endl;
+}
 
 }  // namespace
 
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path home =
         std::filesystem::absolute(options->home.empty() ? programFolder() : options->home, error);
     if (error || !std::filesystem::is_directory(home)) {
-        std::cerr << "korvanscan: the application folder " << options->home << " does not exist\n" << Usage;
+        std::cerr << "korvanscan: the application folder " << options->home << " does not exist\n"
+                  << Usage;
         return 2;
     }
 
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
     form::Desktop desktop(runtime.loop());
 
     services::QtSerialPort port;
-    const auto powerOff =
-        services::makePowerOff(devices.powerOff, [&runtime] { runtime.quit(0); }, std::cerr);
+    const auto powerOff = services::makePowerOff(
+        devices.powerOff, [&runtime] { runtime.quit(0); }, std::cerr);
     tarnixio::DynamicApi api;
 
     app::FrmMainConfig config;

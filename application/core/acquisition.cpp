@@ -46,8 +46,9 @@ constexpr const char* NoPanelEnglish = "Sorroy ,RS232 is not existent!";
 
 std::int32_t clampToInt32(double v) {
     if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int32_t>(
+        std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 // The channel span the pre-processing works on: samples 0..65535 of a wave array.
@@ -57,8 +58,8 @@ std::span<std::int32_t> channel(Instrument::Wave& wave) {
 
 }  // namespace
 
-Acquisition::Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& api, form::EventLoop& loop,
-                         form::MessageBoxes& boxes, AcquisitionHooks hooks)
+Acquisition::Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& api,
+                         form::EventLoop& loop, form::MessageBoxes& boxes, AcquisitionHooks hooks)
     : s_(state), screen_(screen), api_(api), loop_(loop), boxes_(boxes), hooks_(std::move(hooks)) {}
 
 void Acquisition::connect() {
@@ -197,9 +198,14 @@ ShotResult Acquisition::OnlyGetWave() {
 void Acquisition::preprocessShot() {
     const pp::ShotBuffers buffers{channel(s_.Ch1Buf), channel(s_.Ch2Buf), channel(s_.InterpBuf)};
     switch (pp::channel1FromReadout(s_.RawBuf, s_.Method, s_.LScope, buffers)) {
-    case pp::Treatment::Smoothed: s_.SampleInterval = LongRangeInterval; break;
-    case pp::Treatment::Interpolated: s_.SampleInterval = ShortRangeInterval; break;
-    case pp::Treatment::AsRead: break;
+        case pp::Treatment::Smoothed:
+            s_.SampleInterval = LongRangeInterval;
+            break;
+        case pp::Treatment::Interpolated:
+            s_.SampleInterval = ShortRangeInterval;
+            break;
+        case pp::Treatment::AsRead:
+            break;
     }
     std::copy(buffers.ch1.begin(), buffers.ch1.end(), s_.WaveRaw.begin());
 }
@@ -219,9 +225,13 @@ void Acquisition::cmdRun_Click() {
     screen_("cmdSelect", 5).setTag("stop");
 }
 
-void Acquisition::cmdRun_MouseDown() { screen_("cmdRun").setBackColor(KeyPressed); }
+void Acquisition::cmdRun_MouseDown() {
+    screen_("cmdRun").setBackColor(KeyPressed);
+}
 
-void Acquisition::cmdRun_MouseUp() { screen_("cmdRun").setBackColor(KeyReleased); }
+void Acquisition::cmdRun_MouseUp() {
+    screen_("cmdRun").setBackColor(KeyReleased);
+}
 
 void Acquisition::TimerXin_Timer() {
     screen_.timer("TimerXin").setInterval(0);

@@ -55,7 +55,7 @@ inline constexpr int TimerFaultIntervalMs = 3000;
 inline constexpr std::uint8_t SingleShotCommand = 0x0C;
 
 class Acquisition {
-public:
+  public:
     Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& api, form::EventLoop& loop,
                 form::MessageBoxes& boxes, AcquisitionHooks hooks);
     Acquisition(const Acquisition&) = delete;
@@ -86,7 +86,7 @@ public:
     void TimerFault_Timer();
     void Timerreflesh_Timer();
 
-private:
+  private:
     void showWaitingForTrigger();
     void preprocessShot();
     // The shift that puts the first sample leaving the baseline at index 11,

@@ -32,7 +32,8 @@ std::optional<GainSetting> gainSetting(std::int16_t gain) {
 
 void ShowGainBar(MainScreen& screen, std::int16_t gain) {
     for (int i = 0; i < GainBarBoxes; ++i) screen("picGainValue", i).setBackColor(GainUnlit);
-    for (int i = 0; i < GainBarBoxes && i < gain; ++i) screen("picGainValue", i).setBackColor(GainLit);
+    for (int i = 0; i < GainBarBoxes && i < gain; ++i)
+        screen("picGainValue", i).setBackColor(GainLit);
 }
 
 }  // namespace korvan::app

@@ -19,8 +19,12 @@ struct Field {
     int line;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // Splits the bytes into fields: commas separate fields, a line end ends the
 // last field of its line, blank lines hold none. A quoted field runs to its
@@ -154,7 +158,8 @@ void LoadCalibration(Instrument& state, const std::string& appFolder, const LogS
         case 3:
         case 4: {
             // Value 1 for method 1, value 3 for method 3, value 4 for method 4.
-            const std::size_t pair = state.Method == 1 ? 0 : static_cast<std::size_t>(state.Method - 1);
+            const std::size_t pair =
+                state.Method == 1 ? 0 : static_cast<std::size_t>(state.Method - 1);
             state.OutCableCoef = read.ok() ? read.records.back().value[pair] : 0;
             break;
         }

@@ -33,7 +33,8 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     hooks.Drawing = [this] { drawing_->DrawMain(); };
     hooks.SendPanelCommand = [this](std::uint8_t code) { return serial_->SendPanelCommand(code); };
     hooks.LoadCalibration = [this] { LoadCalibration(*state_, config_.appFolder, config_.log); };
-    acquisition_ = std::make_unique<Acquisition>(*state_, *screen_, api_, loop, boxes, std::move(hooks));
+    acquisition_ =
+        std::make_unique<Acquisition>(*state_, *screen_, api_, loop, boxes, std::move(hooks));
 
     AcquisitionOperations operations;
     operations.RearmTrigger = [this] { acquisition_->RearmTrigger(); };
@@ -44,7 +45,8 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     operations.Drawing = [this] { drawing_->DrawMain(); };
     operations.ShowGainBar = [this] { ShowGainBar(*screen_, state_->Gain); };
     menu_ = std::make_unique<CommandMenu>(
-        MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log}, std::move(operations));
+        MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
+        std::move(operations));
     wireEvents();
 }
 
@@ -59,8 +61,9 @@ void FrmMain::wireEvents() {
 }
 
 void FrmMain::start() {
-    StartupContext ctx{*state_, *screen_, desktop_.loop(), desktop_.messageBoxes(), api_,
-                       *serial_, *settings_, config_.appFolder, config_.log};
+    StartupContext ctx{*state_,    *screen_, desktop_.loop(), desktop_.messageBoxes(),
+                       api_,       *serial_, *settings_,      config_.appFolder,
+                       config_.log};
     RunStartup(ctx);
     screen_->form().show();
 }

@@ -34,7 +34,7 @@ struct FrmMainConfig {
 };
 
 class FrmMain : public automation::StateSource {
-public:
+  public:
     FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPort& port,
             services::PowerOff& powerOff, FrmMainConfig config);
     ~FrmMain() override;
@@ -55,7 +55,7 @@ public:
     Acquisition& acquisition() { return *acquisition_; }
     CommandMenu& menu() { return *menu_; }
 
-private:
+  private:
     void wireEvents();
 
     form::Desktop& desktop_;

@@ -57,13 +57,12 @@ void applyLook(form::Control& control, const ControlSpec& row) {
     control.setEnabled(row.enabled);
     control.setBorder(row.border);
     control.setMousePointer(row.handPointer ? form::MousePointer::Hand
-                                             : form::MousePointer::Default);
+                                            : form::MousePointer::Default);
 }
 
 }  // namespace
 
-MainScreen::MainScreen(form::EventLoop& loop)
-    : form_(std::make_unique<form::Form>(kMainFormName)) {
+MainScreen::MainScreen(form::EventLoop& loop) : form_(std::make_unique<form::Form>(kMainFormName)) {
     form_->setCaption(kMainFormTitle);
     form_->move(0, 0, kMainFormWidth, kMainFormHeight);
     form_->setBackColor(kMainFormBack);
@@ -73,43 +72,46 @@ MainScreen::MainScreen(form::EventLoop& loop)
 MainScreen::~MainScreen() = default;
 
 void MainScreen::build(const ControlSpec& row, form::EventLoop& loop) {
-    form::Control* container = std::string_view(row.container) == kMainFormName
-                                   ? form_.get()
-                                   : form_->find(row.container);
+    form::Control* container =
+        std::string_view(row.container) == kMainFormName ? form_.get() : form_->find(row.container);
     if (container == nullptr) {
         throw std::logic_error(std::string("container ") + row.container + " of " + row.name +
                                " is not built before it");
     }
     switch (row.kind) {
-    case form::ControlKind::Line: {
-        auto& line = form_->add<form::LineObject>(row.name, row.index, *container);
-        line.setPointsTwips(row.ends.x1, row.ends.y1, row.ends.x2, row.ends.y2);
-        line.setBorderColor(row.fore);
-        line.setBorderStyle(row.style);
-        line.setBorderWidth(row.lineWidth);
-        line.setVisible(row.visible);
-        return;
-    }
-    case form::ControlKind::Timer:
-        form_->add<form::Timer>(row.name, row.index, *container, loop);
-        return;
-    case form::ControlKind::Surface: {
-        auto& surface = form_->add<form::Surface>(row.name, row.index, *container);
-        surface.setDrawWidth(row.drawWidth);
-        applyLook(surface, row);
-        return;
-    }
-    case form::ControlKind::FileList:
-        applyLook(form_->add<form::FileList>(row.name, row.index, *container), row);
-        return;
-    default:
-        applyLook(form_->add(row.kind, row.name, row.index, *container), row);
-        return;
+        case form::ControlKind::Line: {
+            auto& line = form_->add<form::LineObject>(row.name, row.index, *container);
+            line.setPointsTwips(row.ends.x1, row.ends.y1, row.ends.x2, row.ends.y2);
+            line.setBorderColor(row.fore);
+            line.setBorderStyle(row.style);
+            line.setBorderWidth(row.lineWidth);
+            line.setVisible(row.visible);
+            return;
+        }
+        case form::ControlKind::Timer:
+            form_->add<form::Timer>(row.name, row.index, *container, loop);
+            return;
+        case form::ControlKind::Surface: {
+            auto& surface = form_->add<form::Surface>(row.name, row.index, *container);
+            surface.setDrawWidth(row.drawWidth);
+            applyLook(surface, row);
+            return;
+        }
+        case form::ControlKind::FileList:
+            applyLook(form_->add<form::FileList>(row.name, row.index, *container), row);
+            return;
+        default:
+            applyLook(form_->add(row.kind, row.name, row.index, *container), row);
+            return;
     }
 }
 
-form::Form& MainScreen::form() { return *form_; }
-const form::Form& MainScreen::form() const { return *form_; }
+form::Form& MainScreen::form() {
+    return *form_;
+}
+const form::Form& MainScreen::form() const {
+    return *form_;
+}
 
 form::Control& MainScreen::operator()(const std::string& name, int index) {
     return form_->at(name, index);

@@ -18,7 +18,7 @@ namespace korvan::app {
 struct ControlSpec;
 
 class MainScreen {
-public:
+  public:
     explicit MainScreen(form::EventLoop& loop);
     ~MainScreen();
     MainScreen(const MainScreen&) = delete;
@@ -37,7 +37,7 @@ public:
     form::Timer& timer(const std::string& name);
     form::FileList& fileList(const std::string& name);
 
-private:
+  private:
     void build(const ControlSpec& row, form::EventLoop& loop);
 
     std::unique_ptr<form::Form> form_;

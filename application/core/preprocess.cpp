@@ -17,8 +17,10 @@ void deinterleave(std::span<const std::uint8_t> raw, std::size_t skip, std::span
         ch1[i] = point[0];
         ch2[i] = point[1];
     }
-    std::fill(ch1.begin() + static_cast<std::ptrdiff_t>(available), ch1.begin() + static_cast<std::ptrdiff_t>(count), 0);
-    std::fill(ch2.begin() + static_cast<std::ptrdiff_t>(available), ch2.begin() + static_cast<std::ptrdiff_t>(count), 0);
+    std::fill(ch1.begin() + static_cast<std::ptrdiff_t>(available),
+              ch1.begin() + static_cast<std::ptrdiff_t>(count), 0);
+    std::fill(ch2.begin() + static_cast<std::ptrdiff_t>(available),
+              ch2.begin() + static_cast<std::ptrdiff_t>(count), 0);
 }
 
 void smoothRunning(std::span<std::int32_t> wave) {
@@ -58,7 +60,8 @@ void interpolate2x(std::span<const std::int32_t> src, std::span<std::int32_t> ou
     const std::size_t n = out.size();
     const std::size_t half = n / 2;
     if (n < 2 || n % 2 != 0 || src.size() < half + 1)
-        throw std::length_error("interpolate2x: output must be even and the source hold half of it plus one");
+        throw std::length_error(
+            "interpolate2x: output must be even and the source hold half of it plus one");
     out[0] = src[0];
     for (std::size_t i = 1; i < half; ++i) {
         out[2 * i - 1] = roundHalf(std::int64_t{src[i - 1]} + src[i]);
@@ -76,8 +79,8 @@ std::optional<std::size_t> findOnset(std::span<const std::int32_t> wave, std::in
     return std::nullopt;
 }
 
-void shiftedCopy(std::span<const std::int32_t> src, std::span<std::int32_t> dst, std::int64_t offset,
-                 std::size_t lastIndex) {
+void shiftedCopy(std::span<const std::int32_t> src, std::span<std::int32_t> dst,
+                 std::int64_t offset, std::size_t lastIndex) {
     if (dst.empty()) return;
     if (src.empty()) {
         std::fill(dst.begin(), dst.end(), 0);

@@ -24,7 +24,9 @@ void hide(MainScreen& screen, std::initializer_list<const char*> names) {
     for (const char* name : names) screen(name).setVisible(false);
 }
 
-void setTraceScale(form::Surface& surface, double width) { surface.setScale(0, 128, width, -128); }
+void setTraceScale(form::Surface& surface, double width) {
+    surface.setScale(0, 128, width, -128);
+}
 
 }  // namespace
 
@@ -106,7 +108,8 @@ void LoadPhase(StartupContext& ctx) {
     setTraceScale(screen.surface("picZoom"), 200);
 
     // L11.
-    for (std::size_t i = 0; i < s.PulseCodes.size(); ++i) s.PulseCodes[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < s.PulseCodes.size(); ++i)
+        s.PulseCodes[i] = static_cast<std::uint8_t>(i);
 
     // L12. The application carries on without the panel controller.
     if (!ctx.serial.MSComm1_PortOpen()) {
@@ -141,8 +144,8 @@ void InitialiseRest(StartupContext& ctx) {
     form::Control& langue = screen("cmdLangue");
     const form::Control& ok = screen("fileoutputok");
     const form::Control& cancel = screen("fileoutputcancel");
-    langue.move(static_cast<int>(cancel.left() - 1.5 * cancel.width()), ok.top() - 120, cancel.width(),
-                cancel.height());
+    langue.move(static_cast<int>(cancel.left() - 1.5 * cancel.width()), ok.top() - 120,
+                cancel.width(), cancel.height());
 
     // I3..I6.
     ctx.settings.readLanguage();
@@ -168,7 +171,8 @@ void InitialiseRest(StartupContext& ctx) {
     std::array<std::uint8_t, 101> scratch{};
     if (api.rdOffset(scratch.data(), 0) == 0) {
         if (ctx.log) ctx.log("no sampling board answered; running in demonstration mode");
-        ctx.boxes.show(englishInterface(screen) ? NoBoardEnglish : NoBoardChinese, ApplicationTitle);
+        ctx.boxes.show(englishInterface(screen) ? NoBoardEnglish : NoBoardChinese,
+                       ApplicationTitle);
     }
 
     // I9. Results ignored: the first capture sets the board up again in full.

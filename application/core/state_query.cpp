@@ -15,22 +15,42 @@ std::string json(double v) {
     const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
     return ec == std::errc() ? std::string(text, end) : "null";
 }
-std::string json(std::int32_t v) { return std::to_string(v); }
-std::string json(std::int16_t v) { return std::to_string(v); }
-std::string json(std::uint8_t v) { return std::to_string(v); }
-std::string json(float v) { return json(static_cast<double>(v)); }
-std::string json(bool v) { return v ? "true" : "false"; }
+std::string json(std::int32_t v) {
+    return std::to_string(v);
+}
+std::string json(std::int16_t v) {
+    return std::to_string(v);
+}
+std::string json(std::uint8_t v) {
+    return std::to_string(v);
+}
+std::string json(float v) {
+    return json(static_cast<double>(v));
+}
+std::string json(bool v) {
+    return v ? "true" : "false";
+}
 
 std::string json(const std::string& v) {
     std::string out = "\"";
     for (const char ch : v) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char esc[8];
@@ -46,34 +66,91 @@ std::string json(const std::string& v) {
 
 using Getter = std::function<std::string(const Instrument&)>;
 
-#define KORVAN_STATE(name) {#name, [](const Instrument& s) { return json(s.name); }}
+#define KORVAN_STATE(name)                                      \
+    {                                                           \
+#name, [](const Instrument& s) { return json(s.name); } \
+    }
 
 const std::vector<std::pair<std::string, Getter>>& scalarGetters() {
     static const std::vector<std::pair<std::string, Getter>> getters{
-        KORVAN_STATE(Method), KORVAN_STATE(Velocity), KORVAN_STATE(LScope), KORVAN_STATE(RangeIndex),
-        KORVAN_STATE(PulseCode), KORVAN_STATE(Gain), KORVAN_STATE(TrigDelay),
-        KORVAN_STATE(SampleInterval), KORVAN_STATE(MemDepth), KORVAN_STATE(TrigPos),
-        KORVAN_STATE(TrigSource), KORVAN_STATE(ZoomRate1), KORVAN_STATE(ZoomRate2), KORVAN_STATE(AcCh1),
-        KORVAN_STATE(AcCh2), KORVAN_STATE(GndCh1), KORVAN_STATE(GndCh2), KORVAN_STATE(DevIndex),
-        KORVAN_STATE(FileLoaded), KORVAN_STATE(TestDate), KORVAN_STATE(FaultDistance),
-        KORVAN_STATE(WaveBShown), KORVAN_STATE(OutCableLen), KORVAN_STATE(OutCable5Coef),
-        KORVAN_STATE(OutCable30Coef), KORVAN_STATE(OutCable50Coef), KORVAN_STATE(OutCableCoef),
-        KORVAN_STATE(MouseCursorMode), KORVAN_STATE(HelpFile), KORVAN_STATE(WorkSelect),
-        KORVAN_STATE(MenuTime), KORVAN_STATE(WaitingTrig), KORVAN_STATE(NewData), KORVAN_STATE(ArcOnset),
-        KORVAN_STATE(GridShown), KORVAN_STATE(sWidth), KORVAN_STATE(Xmove), KORVAN_STATE(T1),
-        KORVAN_STATE(T2), KORVAN_STATE(DeltT), KORVAN_STATE(baseformstatus), KORVAN_STATE(oldLScope),
-        KORVAN_STATE(oldSamRate), KORVAN_STATE(oldfault), KORVAN_STATE(oldsWidth), KORVAN_STATE(oldV),
-        KORVAN_STATE(oldtestdate), KORVAN_STATE(TraceBaseline), KORVAN_STATE(WaveBOffset),
-        KORVAN_STATE(OverlayOn), KORVAN_STATE(OverlayShift), KORVAN_STATE(MoveStep),
-        KORVAN_STATE(Line1Old), KORVAN_STATE(Line2Old), KORVAN_STATE(StartCursorOn),
-        KORVAN_STATE(EndCursorOn), KORVAN_STATE(CursorsShown), KORVAN_STATE(CursorMinX),
-        KORVAN_STATE(MarkerLevel), KORVAN_STATE(MarkerGrab), KORVAN_STATE(MethodStep),
-        KORVAN_STATE(WaveBStep), KORVAN_STATE(VertMode), KORVAN_STATE(StartCursorStep),
-        KORVAN_STATE(EndCursorStep), KORVAN_STATE(TrigModePresses), KORVAN_STATE(DiffReady),
-        KORVAN_STATE(LowVoltCount), KORVAN_STATE(ConfirmCancelled), KORVAN_STATE(ExportMode),
-        KORVAN_STATE(DeletePending), KORVAN_STATE(FileCount), KORVAN_STATE(datafilename),
-        KORVAN_STATE(SaveFileName), KORVAN_STATE(SpareText), KORVAN_STATE(SpareFlag),
-        KORVAN_STATE(SpareWord), KORVAN_STATE(FileColumns),
+        KORVAN_STATE(Method),
+        KORVAN_STATE(Velocity),
+        KORVAN_STATE(LScope),
+        KORVAN_STATE(RangeIndex),
+        KORVAN_STATE(PulseCode),
+        KORVAN_STATE(Gain),
+        KORVAN_STATE(TrigDelay),
+        KORVAN_STATE(SampleInterval),
+        KORVAN_STATE(MemDepth),
+        KORVAN_STATE(TrigPos),
+        KORVAN_STATE(TrigSource),
+        KORVAN_STATE(ZoomRate1),
+        KORVAN_STATE(ZoomRate2),
+        KORVAN_STATE(AcCh1),
+        KORVAN_STATE(AcCh2),
+        KORVAN_STATE(GndCh1),
+        KORVAN_STATE(GndCh2),
+        KORVAN_STATE(DevIndex),
+        KORVAN_STATE(FileLoaded),
+        KORVAN_STATE(TestDate),
+        KORVAN_STATE(FaultDistance),
+        KORVAN_STATE(WaveBShown),
+        KORVAN_STATE(OutCableLen),
+        KORVAN_STATE(OutCable5Coef),
+        KORVAN_STATE(OutCable30Coef),
+        KORVAN_STATE(OutCable50Coef),
+        KORVAN_STATE(OutCableCoef),
+        KORVAN_STATE(MouseCursorMode),
+        KORVAN_STATE(HelpFile),
+        KORVAN_STATE(WorkSelect),
+        KORVAN_STATE(MenuTime),
+        KORVAN_STATE(WaitingTrig),
+        KORVAN_STATE(NewData),
+        KORVAN_STATE(ArcOnset),
+        KORVAN_STATE(GridShown),
+        KORVAN_STATE(sWidth),
+        KORVAN_STATE(Xmove),
+        KORVAN_STATE(T1),
+        KORVAN_STATE(T2),
+        KORVAN_STATE(DeltT),
+        KORVAN_STATE(baseformstatus),
+        KORVAN_STATE(oldLScope),
+        KORVAN_STATE(oldSamRate),
+        KORVAN_STATE(oldfault),
+        KORVAN_STATE(oldsWidth),
+        KORVAN_STATE(oldV),
+        KORVAN_STATE(oldtestdate),
+        KORVAN_STATE(TraceBaseline),
+        KORVAN_STATE(WaveBOffset),
+        KORVAN_STATE(OverlayOn),
+        KORVAN_STATE(OverlayShift),
+        KORVAN_STATE(MoveStep),
+        KORVAN_STATE(Line1Old),
+        KORVAN_STATE(Line2Old),
+        KORVAN_STATE(StartCursorOn),
+        KORVAN_STATE(EndCursorOn),
+        KORVAN_STATE(CursorsShown),
+        KORVAN_STATE(CursorMinX),
+        KORVAN_STATE(MarkerLevel),
+        KORVAN_STATE(MarkerGrab),
+        KORVAN_STATE(MethodStep),
+        KORVAN_STATE(WaveBStep),
+        KORVAN_STATE(VertMode),
+        KORVAN_STATE(StartCursorStep),
+        KORVAN_STATE(EndCursorStep),
+        KORVAN_STATE(TrigModePresses),
+        KORVAN_STATE(DiffReady),
+        KORVAN_STATE(LowVoltCount),
+        KORVAN_STATE(ConfirmCancelled),
+        KORVAN_STATE(ExportMode),
+        KORVAN_STATE(DeletePending),
+        KORVAN_STATE(FileCount),
+        KORVAN_STATE(datafilename),
+        KORVAN_STATE(SaveFileName),
+        KORVAN_STATE(SpareText),
+        KORVAN_STATE(SpareFlag),
+        KORVAN_STATE(SpareWord),
+        KORVAN_STATE(FileColumns),
     };
     return getters;
 }

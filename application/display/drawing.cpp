@@ -77,15 +77,22 @@ void TraceDrawing::DrawMain() {
 void TraceDrawing::Picture2_KeyDown(int keyCode) {
     form::Surface& picmain = screen_.surface("picmain");
     switch (keyCode) {
-    case 'Z': picmain.setBackColor(form::Color{0xFFFFFF}); break;
-    case 'X': picmain.setBackColor(form::Color{0x00FF00}); break;
-    case 'C': picmain.setBackColor(form::Color{0xFF0000}); break;
-    default: break;
+        case 'Z':
+            picmain.setBackColor(form::Color{0xFFFFFF});
+            break;
+        case 'X':
+            picmain.setBackColor(form::Color{0x00FF00});
+            break;
+        case 'C':
+            picmain.setBackColor(form::Color{0xFF0000});
+            break;
+        default:
+            break;
     }
 }
 
-void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic, Instrument::Wave& myDispData,
-                           bool isPreview) {
+void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
+                           Instrument::Wave& myDispData, bool isPreview) {
     const auto started = static_cast<float>(loop_.timeOfDay());
     const int step = traceStep(s_.sWidth, isPreview);
     form::Surface& picmain = screen_.surface("picmain");
@@ -118,7 +125,8 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic, Inst
             showPicture2(TriggeredText);
             if (a >= b) raise(waveB, a - b);
             setForeColor(subPic, TraceBlack);
-            drawTrace(subPic, {waveB, std::int64_t{s_.WaveBOffset} + (waveB.empty() ? 0 : waveB[0]), 0},
+            drawTrace(subPic,
+                      {waveB, std::int64_t{s_.WaveBOffset} + (waveB.empty() ? 0 : waveB[0]), 0},
                       step);
         } else {
             setForeColor(subPic, TraceBlack);
@@ -156,10 +164,12 @@ void TraceDrawing::drawTrace(form::Surface& subPic, const Trace& trace, int step
     const auto lastIndex = static_cast<std::int64_t>(trace.data.size()) - 1;
     // i runs 3, 3 + step, ... up to sWidth - 1, and only while both samples of
     // the segment, data[i + offset] and data[i + step + offset], exist.
-    const std::int64_t lastI = std::min<std::int64_t>(std::int64_t{s_.sWidth} - 1, lastIndex - step - trace.offset);
+    const std::int64_t lastI =
+        std::min<std::int64_t>(std::int64_t{s_.sWidth} - 1, lastIndex - step - trace.offset);
     std::int64_t i = 3;
     if (i + trace.offset < 0) {
-        // A negative delay: keep the points on the same grid, starting at the first sample there is.
+        // A negative delay: keep the points on the same grid, starting at the first sample there
+        // is.
         const std::int64_t missing = -(i + trace.offset);
         i += (missing + step - 1) / step * step;
     }

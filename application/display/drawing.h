@@ -24,7 +24,7 @@ namespace korvan::app {
 std::int16_t traceStep(std::int32_t sWidth, bool isPreview);
 
 class TraceDrawing {
-public:
+  public:
     TraceDrawing(Instrument& state, MainScreen& screen, form::EventLoop& loop);
     TraceDrawing(const TraceDrawing&) = delete;
     TraceDrawing& operator=(const TraceDrawing&) = delete;
@@ -44,7 +44,7 @@ public:
     // Z, X and C give the trace area a white, green or red background.
     void Picture2_KeyDown(int keyCode);
 
-private:
+  private:
     struct Trace {
         const Instrument::Wave& data;
         std::int64_t baseline;

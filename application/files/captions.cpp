@@ -100,20 +100,32 @@ void applyTexts(MainScreen& screen, bool english) {
         form::Control& control = screen(text.name, text.index);
         const char* value = english ? text.english : text.chinese;
         switch (text.property) {
-        case P::Caption: control.setCaption(value); break;
-        case P::ToolTip: control.setToolTip(value); break;
-        case P::Tag: control.setTag(value); break;
+            case P::Caption:
+                control.setCaption(value);
+                break;
+            case P::ToolTip:
+                control.setToolTip(value);
+                break;
+            case P::Tag:
+                control.setTag(value);
+                break;
         }
     }
 }
 
 }  // namespace
 
-std::span<const BilingualText> mainScreenTexts() { return kTexts; }
+std::span<const BilingualText> mainScreenTexts() {
+    return kTexts;
+}
 
-void applyChineseCaptions(MainScreen& screen) { applyTexts(screen, false); }
+void applyChineseCaptions(MainScreen& screen) {
+    applyTexts(screen, false);
+}
 
-void applyEnglishCaptions(MainScreen& screen) { applyTexts(screen, true); }
+void applyEnglishCaptions(MainScreen& screen) {
+    applyTexts(screen, true);
+}
 
 bool englishInterface(MainScreen& screen) {
     return screen("cmdLangue").caption() == kEnglishDisplayMark;

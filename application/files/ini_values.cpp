@@ -15,7 +15,9 @@ std::string ReadIniValue(const services::SettingsFile& file, const std::string& 
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the digits at `pos`.
 std::size_t digitsAt(std::string_view text, std::size_t pos) {
@@ -63,8 +65,8 @@ double leadingNumber(std::string_view text) {
         // it; too small is zero.
         const std::string_view digits = text.substr(start, end - start);
         const auto ePos = digits.find_first_of("eE");
-        const bool tiny = ePos != std::string_view::npos && ePos + 1 < digits.size() &&
-                          digits[ePos + 1] == '-';
+        const bool tiny =
+            ePos != std::string_view::npos && ePos + 1 < digits.size() && digits[ePos + 1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
@@ -74,7 +76,8 @@ std::optional<std::int16_t> roundToInt16(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     // The default floating-point environment rounds to nearest, ties to even.
     const double r = std::nearbyint(value);
-    if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
+    if (r < std::numeric_limits<std::int16_t>::min() ||
+        r > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return static_cast<std::int16_t>(r);
 }

@@ -20,7 +20,9 @@ Settings::Settings(Instrument& state, MainScreen& screen, services::SettingsFile
                    form::MessageBoxes& boxes, LogSink log)
     : state_(state), screen_(screen), file_(file), boxes_(boxes), log_(std::move(log)) {}
 
-std::string Settings::read(const char* key) const { return ReadIniValue(file_, SystemSection, key); }
+std::string Settings::read(const char* key) const {
+    return ReadIniValue(file_, SystemSection, key);
+}
 
 void Settings::write(const char* key, const std::string& value) {
     if (file_.write(SystemSection, key, value)) return;

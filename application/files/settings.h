@@ -17,7 +17,7 @@ inline constexpr const char* SettingsWriteFailed = "写设置出错！";
 inline constexpr const char* ApplicationTitle = "KORVAN200";
 
 class Settings {
-public:
+  public:
     Settings(Instrument& state, MainScreen& screen, services::SettingsFile& file,
              form::MessageBoxes& boxes, LogSink log);
 
@@ -39,7 +39,7 @@ public:
     // lblCableOutLength := its tag (the language's prefix), OutCableLen, " m".
     void showCableOutLength();
 
-private:
+  private:
     std::string read(const char* key) const;
     void write(const char* key, const std::string& value);
 

@@ -28,7 +28,9 @@ bool oneOf(int index, std::initializer_list<int> set) {
     return false;
 }
 
-bool pulseOrArcMethod(const Instrument& s) { return s.Method == 1 || s.Method == 2; }
+bool pulseOrArcMethod(const Instrument& s) {
+    return s.Method == 1 || s.Method == 2;
+}
 
 }  // namespace
 
@@ -116,30 +118,74 @@ void CommandMenu::prologue(int index) {
 
 void CommandMenu::action(int index) {
     switch (index) {
-        case 0: methodButtons_.SwitchMethod(); break;
-        case 1: run(later_.DisplayRange); break;
-        case 2: pulseWidthButton(); break;
-        case 3: velocityButton(); break;
-        case 4: gainButton(); break;
-        case 5: methodButtons_.CaptureWaveA(); break;
-        case 6: methodButtons_.HoldWaveB(); break;
-        case 7: verticalMoveButton(); break;
-        case 8: run(later_.SaveWave); break;
+        case 0:
+            methodButtons_.SwitchMethod();
+            break;
+        case 1:
+            run(later_.DisplayRange);
+            break;
+        case 2:
+            pulseWidthButton();
+            break;
+        case 3:
+            velocityButton();
+            break;
+        case 4:
+            gainButton();
+            break;
+        case 5:
+            methodButtons_.CaptureWaveA();
+            break;
+        case 6:
+            methodButtons_.HoldWaveB();
+            break;
+        case 7:
+            verticalMoveButton();
+            break;
+        case 8:
+            run(later_.SaveWave);
+            break;
         // Button 9 lives on a hidden panel: a press from code runs the prologue only.
-        case 9: break;
-        case 10: run(later_.StartCursor); break;
-        case 11: run(later_.EndCursor); break;
-        case 12: run(later_.ShutDown); break;
-        case 13: run(later_.OpenWaveBrowser); break;
-        case 14: run(later_.ExportFiles); break;
-        case 15: triggerModeButton(); break;
-        case 16: methodButtons_.SubtractWaveB(); break;
-        case 17: velocityListButton(); break;
-        case 18: velocityBackButton(); break;
-        case 19: run(later_.BrowserBack); break;
-        case 20: run(later_.ConfirmWaveBrowser); break;
-        case 21: run(later_.DeleteFile); break;
-        default: break;
+        case 9:
+            break;
+        case 10:
+            run(later_.StartCursor);
+            break;
+        case 11:
+            run(later_.EndCursor);
+            break;
+        case 12:
+            run(later_.ShutDown);
+            break;
+        case 13:
+            run(later_.OpenWaveBrowser);
+            break;
+        case 14:
+            run(later_.ExportFiles);
+            break;
+        case 15:
+            triggerModeButton();
+            break;
+        case 16:
+            methodButtons_.SubtractWaveB();
+            break;
+        case 17:
+            velocityListButton();
+            break;
+        case 18:
+            velocityBackButton();
+            break;
+        case 19:
+            run(later_.BrowserBack);
+            break;
+        case 20:
+            run(later_.ConfirmWaveBrowser);
+            break;
+        case 21:
+            run(later_.DeleteFile);
+            break;
+        default:
+            break;
     }
 }
 
@@ -199,7 +245,8 @@ void CommandMenu::verticalMoveButton() {
 void CommandMenu::triggerModeButton() {
     Instrument& s = ctx_.state;
     // Counting stops at the 16-bit limit rather than wrapping to a negative count.
-    if (s.TrigModePresses < INT16_MAX) s.TrigModePresses = static_cast<std::int16_t>(s.TrigModePresses + 1);
+    if (s.TrigModePresses < INT16_MAX)
+        s.TrigModePresses = static_cast<std::int16_t>(s.TrigModePresses + 1);
     if (s.TrigModePresses >= TerminatePresses) run(later_.TerminatePrompt);
 }
 

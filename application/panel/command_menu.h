@@ -20,9 +20,8 @@ inline constexpr int SoftButtonCount = 22;
 inline constexpr int TriggerModeButton = 15;
 inline constexpr std::int16_t TerminatePresses = 5;
 
-
 class CommandMenu {
-public:
+  public:
     CommandMenu(MenuContext ctx, AcquisitionOperations acquisition = {}, LaterActions later = {});
     CommandMenu(const CommandMenu&) = delete;
     CommandMenu& operator=(const CommandMenu&) = delete;
@@ -40,7 +39,7 @@ public:
     LaterActions& later() { return later_; }
     MethodButtons& methodButtons() { return methodButtons_; }
 
-private:
+  private:
     void prologue(int index);
     void action(int index);
     void resetCursorCycles();

@@ -27,10 +27,14 @@ const char* pulseWidthLabel(std::int16_t rangeIndex) {
 
 CaptureCommand captureCommandOf(std::int16_t method) {
     switch (method) {
-        case 1: return {panel::CaptureLowVoltage, menu_text::AutoTrig};
-        case 2: return {panel::CaptureStableArc, menu_text::WaitTrig};
-        case 3: return {panel::CapturePulseCurrent, menu_text::WaitTrig};
-        default: return {};
+        case 1:
+            return {panel::CaptureLowVoltage, menu_text::AutoTrig};
+        case 2:
+            return {panel::CaptureStableArc, menu_text::WaitTrig};
+        case 3:
+            return {panel::CapturePulseCurrent, menu_text::WaitTrig};
+        default:
+            return {};
     }
 }
 
@@ -65,9 +69,15 @@ void MethodButtons::SwitchMethod() {
     s.WaveBShown = FlagFalse;
 
     switch (s.MethodStep) {
-        case 0: setUpLowVoltagePulse(); break;
-        case 1: setUpStableArc(); break;
-        default: setUpPulseCurrent(); break;
+        case 0:
+            setUpLowVoltagePulse();
+            break;
+        case 1:
+            setUpStableArc();
+            break;
+        default:
+            setUpPulseCurrent();
+            break;
     }
 
     screen("cmdSelect", 16).setVisible(s.Method == 1);
@@ -95,7 +105,8 @@ void MethodButtons::setUpLowVoltagePulse() {
     showPulseWidthLine();
     run(ops_.MethodChanged);
     caption("lblwavespeedname", 2, menu_text::PulseWidthTitle);
-    if (const char* label = pulseWidthLabel(s.RangeIndex)) screen("lblPulseWidth").setCaption(label);
+    if (const char* label = pulseWidthLabel(s.RangeIndex))
+        screen("lblPulseWidth").setCaption(label);
 }
 
 void MethodButtons::setUpStableArc() {
@@ -114,7 +125,8 @@ void MethodButtons::setUpStableArc() {
     run(ops_.MethodChanged);
     showPulseWidthLine();
     caption("lblwavespeedname", 2, menu_text::PulseWidthTitle);
-    if (const char* label = pulseWidthLabel(s.RangeIndex)) screen("lblPulseWidth").setCaption(label);
+    if (const char* label = pulseWidthLabel(s.RangeIndex))
+        screen("lblPulseWidth").setCaption(label);
 }
 
 void MethodButtons::setUpPulseCurrent() {
@@ -165,7 +177,8 @@ bool MethodButtons::sendCaptureCommand() {
     indicator.setBackColor(IndicatorCapturing);
     indicator.setCaption(inLanguage(screen, command.indicator));
     if (ctx_.serial.SendPanelCommand(command.code)) return true;
-    if (ctx_.log) ctx_.log("capture command not sent: the panel controller's serial port is not usable");
+    if (ctx_.log)
+        ctx_.log("capture command not sent: the panel controller's serial port is not usable");
     return false;
 }
 

@@ -33,7 +33,7 @@ struct CaptureCommand {
 CaptureCommand captureCommandOf(std::int16_t method);
 
 class MethodButtons {
-public:
+  public:
     MethodButtons(MenuContext& ctx, const AcquisitionOperations& ops);
 
     // Button 0: the next method of the cycle 1 -> 2 -> 3 -> 1 and its set-up.
@@ -45,7 +45,7 @@ public:
     // Button 16: subtract the reference from the near end, once per capture.
     void SubtractWaveB();
 
-private:
+  private:
     void setUpLowVoltagePulse();
     void setUpStableArc();
     void setUpPulseCurrent();

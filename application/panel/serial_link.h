@@ -28,7 +28,7 @@ inline constexpr int PanelReceiveThreshold = 5;
 inline constexpr double PanelOpenWindowSeconds = 11.0;
 
 class SerialLink {
-public:
+  public:
     SerialLink(services::SerialPort& port, form::EventLoop& loop, Instrument& state);
     SerialLink(const SerialLink&) = delete;
     SerialLink& operator=(const SerialLink&) = delete;
@@ -54,7 +54,7 @@ public:
     // The reason of the last failed open, for the log.
     const std::string& lastError() const { return lastError_; }
 
-private:
+  private:
     services::SerialPort& port_;
     form::EventLoop& loop_;
     Instrument& state_;

@@ -25,7 +25,7 @@ using Samples = std::vector<std::int32_t>;
 constexpr form::Color Yellow{0xFFFF00};
 
 class AcquisitionTest : public ::testing::Test {
-protected:
+  protected:
     AcquisitionTest() {
         boxes.setAutoAcknowledge(true);
         AcquisitionHooks hooks;
@@ -85,9 +85,9 @@ TEST_F(AcquisitionTest, ApplyGainSetsTheAttenuationAndOffsetCodesOfEachStep) {
         int lit;
     };
     const Case cases[] = {
-        {1, 20000, 799, 1}, {2, 10000, 805, 2}, {3, 5000, 390, 3}, {4, 2500, 402, 4}, {5, 2000, 799, 5},
-        {6, 1000, 805, 6},  {7, 500, 390, 7},   {8, 250, 402, 8},  {9, 200, 195, 9},  {0, 0, 0, 0},
-        {10, 0, 0, 9},      {-1, 0, 0, 0},
+        {1, 20000, 799, 1}, {2, 10000, 805, 2}, {3, 5000, 390, 3}, {4, 2500, 402, 4},
+        {5, 2000, 799, 5},  {6, 1000, 805, 6},  {7, 500, 390, 7},  {8, 250, 402, 8},
+        {9, 200, 195, 9},   {0, 0, 0, 0},       {10, 0, 0, 9},     {-1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gain " + std::to_string(c.gain));
@@ -96,8 +96,9 @@ TEST_F(AcquisitionTest, ApplyGainSetsTheAttenuationAndOffsetCodesOfEachStep) {
         s.Gain = c.gain;
         acq->ApplyGain();
         if (c.zoomRate1 != 0) {
-            EXPECT_EQ(board.fake.calls(), (std::vector<ApiCall>{{"setZoomRate", {c.zoomRate1, 20000}},
-                                                                 {"setOffset", {c.offset1, 742, 0}}}));
+            EXPECT_EQ(board.fake.calls(),
+                      (std::vector<ApiCall>{{"setZoomRate", {c.zoomRate1, 20000}},
+                                            {"setOffset", {c.offset1, 742, 0}}}));
             EXPECT_EQ(s.ZoomRate1, c.zoomRate1);
             EXPECT_EQ(s.ZoomRate2, 20000);
         } else {
@@ -162,16 +163,17 @@ TEST_F(AcquisitionTest, TimerXinIsArmedOnlyForTheThreeMeasuringMethods) {
         screen.timer("TimerXin").setInterval(0);
         s.Method = method;
         acq->ArmAcquisition();
-        EXPECT_EQ(screen.timer("TimerXin").interval(), method <= 3 ? 200 : 0) << "method " << method;
+        EXPECT_EQ(screen.timer("TimerXin").interval(), method <= 3 ? 200 : 0)
+            << "method " << method;
     }
 }
 
 TEST_F(AcquisitionTest, RearmTriggerSetsTheTriggerTheRatesAndRunsTheBoard) {
     s.ZoomRate1 = 500;
     acq->RearmTrigger();
-    EXPECT_EQ(board.fake.calls(), (std::vector<ApiCall>{{"setDsoTrig", {4, 2, 200, 0}},
-                                                         {"setZoomRate", {500, 20000}},
-                                                         {"runDso", {0}}}));
+    EXPECT_EQ(board.fake.calls(),
+              (std::vector<ApiCall>{
+                  {"setDsoTrig", {4, 2, 200, 0}}, {"setZoomRate", {500, 20000}}, {"runDso", {0}}}));
 }
 
 // ---- OnlyGetWave ------------------------------------------------------------
@@ -228,7 +230,8 @@ TEST_F(AcquisitionTest, PreprocessingFollowsTheMethodAndRange) {
     };
     const Case cases[] = {
         {1, 32768, 12.5}, {1, 32767, 6.25}, {2, 50000, 12.5}, {2, 100, 6.25},
-        {3, 32768, 12.5}, {3, 32767, 9.0},  // pulse current, short range: no smoothing, interval kept
+        {3, 32768, 12.5}, {3, 32767, 9.0},  // pulse current, short range: no smoothing, interval
+                                            // kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("method " + std::to_string(c.method) + " LScope " + std::to_string(c.lscope));
@@ -277,12 +280,12 @@ TEST_F(AcquisitionTest, InterpolationPutsMeansBetweenTheRawPoints) {
     s.Method = 1;
     s.LScope = 320;
     acq->OnlyGetWave();
-    EXPECT_EQ(s.WaveRaw[0], 10);   // raw point 0
-    EXPECT_EQ(s.WaveRaw[1], 12);   // mean of 10 and 13: 11.5 to the even 12
-    EXPECT_EQ(s.WaveRaw[2], 14);   // (10 + 13 + 20) / 3 = 14.33
-    EXPECT_EQ(s.WaveRaw[3], 16);   // mean of 13 and 20: 16.5 to the even 16
-    EXPECT_EQ(s.WaveRaw[4], 18);   // (13 + 20 + 21) / 3 = 18
-    EXPECT_EQ(s.WaveRaw[5], 20);   // mean of 20 and 21: 20.5 to the even 20
+    EXPECT_EQ(s.WaveRaw[0], 10);      // raw point 0
+    EXPECT_EQ(s.WaveRaw[1], 12);      // mean of 10 and 13: 11.5 to the even 12
+    EXPECT_EQ(s.WaveRaw[2], 14);      // (10 + 13 + 20) / 3 = 14.33
+    EXPECT_EQ(s.WaveRaw[3], 16);      // mean of 13 and 20: 16.5 to the even 16
+    EXPECT_EQ(s.WaveRaw[4], 18);      // (13 + 20 + 21) / 3 = 18
+    EXPECT_EQ(s.WaveRaw[5], 20);      // mean of 20 and 21: 20.5 to the even 20
     EXPECT_EQ(s.WaveRaw[65534], 39);  // (0 + 40 + 77) / 3
     EXPECT_EQ(s.WaveRaw[65535], 77);  // raw point 32768
     EXPECT_EQ(s.SampleInterval, 6.25);
@@ -292,7 +295,9 @@ TEST_F(AcquisitionTest, InterpolationPutsMeansBetweenTheRawPoints) {
 
 Samples waveWithOnsetAt(std::size_t onset, std::int32_t value = 250) {
     Samples w(Instrument::WaveLength);
-    for (std::size_t i = 0; i < w.size(); ++i) w[i] = i <= 300 ? 128 + static_cast<std::int32_t>(i % 3) : static_cast<std::int32_t>(i % 256);
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] =
+            i <= 300 ? 128 + static_cast<std::int32_t>(i % 3) : static_cast<std::int32_t>(i % 256);
     w[onset] = value;
     return w;
 }
@@ -347,18 +352,21 @@ TEST_F(AcquisitionTest, StableArcWithAHeldWaveKeepsTheOnsetWithinTwoOfTheHeldOne
         std::int64_t wantC;
     };
     // Onset sample 301 stands for a recording with no onset at all.
-    const Case cases[] = {{52, 51}, {53, 52}, {51, 50}, {49, 48}, {48, 50}, {61, 50}, {45, 50}, {301, 50}};
+    const Case cases[] = {{52, 51}, {53, 52}, {51, 50}, {49, 48},
+                          {48, 50}, {61, 50}, {45, 50}, {301, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE("onset at sample " + std::to_string(c.onsetSample));
         drawnAtMs.clear();
         s.Method = 2;
         s.WaveBShown = FlagTrue;
         s.ArcOnset = 50;
-        const Samples raw = c.onsetSample <= 300 ? waveWithOnsetAt(c.onsetSample) : Samples(Instrument::WaveLength, 128);
+        const Samples raw = c.onsetSample <= 300 ? waveWithOnsetAt(c.onsetSample)
+                                                 : Samples(Instrument::WaveLength, 128);
         passOnWaveRaw(raw);
         // Past sample 300 every value is different, so the shift shows exactly.
         for (std::size_t j : {0u, 1000u, 5000u})
-            EXPECT_EQ(s.WaveA[j], raw[j + static_cast<std::size_t>(c.wantC) - 10]) << "WaveA(" << j << ")";
+            EXPECT_EQ(s.WaveA[j], raw[j + static_cast<std::size_t>(c.wantC) - 10])
+                << "WaveA(" << j << ")";
         EXPECT_EQ(s.ArcOnset, 50);
         EXPECT_EQ(drawnAtMs.size(), 1u);
     }
@@ -390,8 +398,8 @@ TEST_F(AcquisitionTest, AShotFromTheBoardEndsAlignedAsTheRulesSay) {
         s.LScope = lscope;
         board.triggerAfterPolls(3);
         acq->CapturePass();
-        const Samples want =
-            testing::reference::alignedWave(testing::reference::channel1OfShot(s.RawBuf, 1, lscope));
+        const Samples want = testing::reference::alignedWave(
+            testing::reference::channel1OfShot(s.RawBuf, 1, lscope));
         ASSERT_FALSE(want.empty());
         EXPECT_TRUE(std::equal(want.begin(), want.end(), s.WaveA.begin()));
     }
@@ -399,15 +407,16 @@ TEST_F(AcquisitionTest, AShotFromTheBoardEndsAlignedAsTheRulesSay) {
 
 TEST_F(AcquisitionTest, TimerXinsPassRunsInsideTheFirstPassesWaitAndBothFinishOnOneTrigger) {
     board.deliver(testing::syntheticShot());
-    acq->ArmAcquisition();              // TimerXin in 200 ms
-    board.triggerAfterPolls(500);       // one poll per millisecond of the virtual loop
-    acq->CapturePass();                 // the menu's own pass
+    acq->ArmAcquisition();         // TimerXin in 200 ms
+    board.triggerAfterPolls(500);  // one poll per millisecond of the virtual loop
+    acq->CapturePass();            // the menu's own pass
     outerReturned = true;
 
     EXPECT_EQ(board.reads(), 2);
     ASSERT_EQ(drawnAtMs.size(), 2u);
-    EXPECT_EQ(drawnAtMs[0], drawnAtMs[1]);                  // the same trigger
-    EXPECT_EQ(drawnBeforeOuterReturned, (std::vector<bool>{true, true}));  // the first inside the wait
+    EXPECT_EQ(drawnAtMs[0], drawnAtMs[1]);  // the same trigger
+    EXPECT_EQ(drawnBeforeOuterReturned,
+              (std::vector<bool>{true, true}));  // the first inside the wait
     EXPECT_GE(drawnAtMs[0], 450u);
     EXPECT_FALSE(s.WaitingTrig);
     // Only TimerXin's pass starts the fault search.
@@ -481,14 +490,12 @@ TEST_F(AcquisitionTest, SingleShotKeyActsOnlyAfterTheWaveAButton) {
         std::vector<std::uint8_t> sent;
     };
     const Case cases[] = {
-        {4, 2, false, {}},
-        {0, 1, false, {}},
-        {5, 1, true, {}},
-        {5, 2, true, {0x0C}},
-        {5, 3, true, {}},
+        {4, 2, false, {}},    {0, 1, false, {}}, {5, 1, true, {}},
+        {5, 2, true, {0x0C}}, {5, 3, true, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("WorkSelect " + std::to_string(c.workSelect) + " method " + std::to_string(c.method));
+        SCOPED_TRACE("WorkSelect " + std::to_string(c.workSelect) + " method " +
+                     std::to_string(c.method));
         board.fake.clearCalls();
         sentCodes.clear();
         screen("cmdSelect", 5).setTag("OK");
@@ -558,14 +565,14 @@ TEST_F(AcquisitionTest, TimerrefleshRescalesTheDisplayAndPlacesTheCursors) {
         std::int16_t moveStep;
     };
     const Case cases[] = {
-        {160, 320, 320, 1},         // floor(300 / 160) = 1
-        {151, 50000, 50000, 126},
-        {150, 1000, 2000, 6},       // factor 2
-        {100, 50000, 150000, 376},  // factor 3: wider than the recording
-        {0, 1000, 0, 1},            // no velocity: no width rather than a fault
+        {160, 320, 320, 1},                               // floor(300 / 160) = 1
+        {151, 50000, 50000, 126},  {150, 1000, 2000, 6},  // factor 2
+        {100, 50000, 150000, 376},                        // factor 3: wider than the recording
+        {0, 1000, 0, 1},  // no velocity: no width rather than a fault
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("velocity " + std::to_string(c.velocity) + " LScope " + std::to_string(c.lscope));
+        SCOPED_TRACE("velocity " + std::to_string(c.velocity) + " LScope " +
+                     std::to_string(c.lscope));
         drawnAtMs.clear();
         s.Velocity = c.velocity;
         s.LScope = c.lscope;

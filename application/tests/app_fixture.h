@@ -23,9 +23,10 @@ namespace korvan::app::testing {
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvan-app-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvan-app-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -46,7 +47,7 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -57,7 +58,7 @@ inline std::string iniWith(const std::string& systemLines) {
 
 // One instrument: frmMain with its fakes and its application folder.
 class AppInstance {
-public:
+  public:
     AppInstance() { desktop.messageBoxes().setAutoAcknowledge(true); }
 
     // Creates frmMain on the fakes (the korvan.ini and calibration file must
@@ -76,7 +77,9 @@ public:
         return *app;
     }
 
-    form::Control& control(const std::string& name, int index = -1) { return app->screen()(name, index); }
+    form::Control& control(const std::string& name, int index = -1) {
+        return app->screen()(name, index);
+    }
     const std::vector<form::MessageRecord>& messages() { return desktop.messageBoxes().log(); }
     bool logged(const std::string& part) const {
         for (const auto& l : logLines)

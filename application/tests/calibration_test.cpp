@@ -1,12 +1,13 @@
 // The calibration data file and LoadCalibration for every method, including
 // files the format does not provide for.
 
+#include "core/calibration.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app_fixture.h"
-#include "core/calibration.h"
 #include "services/text_encoding.h"
 
 namespace korvan::app::testing {
@@ -15,7 +16,8 @@ namespace {
 std::string records(int count) {
     std::string text;
     for (int i = 1; i <= count; ++i)
-        text += "t," + std::to_string(i) + ",u,0,v," + std::to_string(i + 1) + ",w," + std::to_string(i + 2) + "\r\n";
+        text += "t," + std::to_string(i) + ",u,0,v," + std::to_string(i + 1) + ",w," +
+                std::to_string(i + 2) + "\r\n";
     return text;
 }
 
@@ -55,7 +57,8 @@ TEST_P(CalibrationFileTest, GivesTheLastRecordOrZero) {
 const FileCase fileCases[] = {
     {"OneLine", "a,12,b,34,c,56,d,78", 12, 56, 78, true},
     {"ThreeLines", "a,1,b,2,c,3,d,4\na,5,b,6,c,7,d,8\na,9,b,10,c,11,d,12\n", 9, 11, 12, true},
-    {"CrlfAndTrailingBlankLines", "a,1,b,2,c,3,d,4\r\na,-5,b,6,c,-7,d,8\r\n\r\n  \r\n", -5, -7, 8, true},
+    {"CrlfAndTrailingBlankLines", "a,1,b,2,c,3,d,4\r\na,-5,b,6,c,-7,d,8\r\n\r\n  \r\n", -5, -7, 8,
+     true},
     {"QuotedTextsWithCommas", "\"a,x\",12,\"b\",34,\"c,,\",56,\"d\",78\n", 12, 56, 78, true},
     {"RecordBrokenAcrossLines", "a,12,b,34\nc,56,d,78\n", 12, 56, 78, true},
     {"BlanksAroundFields", " a , 12 ,b,  +34,c,56 ,d,78 \n", 12, 56, 78, true},

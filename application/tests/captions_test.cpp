@@ -1,5 +1,7 @@
 // Both languages of the main screen: the texts each table sets, switching back
 // and forth, and the language test by the language button.
+#include "files/captions.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,23 +10,25 @@
 #include <vector>
 
 #include "core/main_screen.h"
-#include "files/captions.h"
 #include "form/virtual_event_loop.h"
 
 namespace korvan::app {
 namespace {
 
 class CaptionsTest : public ::testing::Test {
-protected:
+  protected:
     form::VirtualEventLoop loop;
     MainScreen screen{loop};
 };
 
 const std::string& textOf(form::Control& c, TextProperty p) {
     switch (p) {
-    case TextProperty::ToolTip: return c.toolTip();
-    case TextProperty::Tag: return c.tag();
-    case TextProperty::Caption: break;
+        case TextProperty::ToolTip:
+            return c.toolTip();
+        case TextProperty::Tag:
+            return c.tag();
+        case TextProperty::Caption:
+            break;
     }
     return c.caption();
 }
@@ -54,10 +58,13 @@ const Row kRows[] = {
     {"Label1", -1, TextProperty::Caption, "检查U盘是否插好？", "Check up U Disk ？"},
     {"Label3", -1, TextProperty::Caption, "故障距离:", "FaultDot:"},
     {"lblFaultType", -1, TextProperty::Caption, "找故障点", "Find FaultDot"},
-    {"lblCableOutLength", -1, TextProperty::Tag, "电缆输出长度为 ", "The length of output cable is "},
-    {"cmdSelect", 0, TextProperty::ToolTip, "选择试验方式：低压脉冲法、稳定电弧法或脉冲电流法", "Mode：TDR、TIM or ICM"},
+    {"lblCableOutLength", -1, TextProperty::Tag, "电缆输出长度为 ",
+     "The length of output cable is "},
+    {"cmdSelect", 0, TextProperty::ToolTip, "选择试验方式：低压脉冲法、稳定电弧法或脉冲电流法",
+     "Mode：TDR、TIM or ICM"},
     {"cmdSelect", 4, TextProperty::ToolTip, "调节系统的电压增益", "Increase the system voltage "},
-    {"cmdSelect", 6, TextProperty::ToolTip, "单次采集脉冲，将A波形作为历史波形，同时采集当前波形", " The current wave  provides a contrast for the Wave A"},
+    {"cmdSelect", 6, TextProperty::ToolTip, "单次采集脉冲，将A波形作为历史波形，同时采集当前波形",
+     " The current wave  provides a contrast for the Wave A"},
     {"cmdSelect", 8, TextProperty::ToolTip, "保存当前采集的波形", "Sace the current wave"},
     {"cmdSelect", 15, TextProperty::ToolTip, "", ""},
     {"cmdSelect", 17, TextProperty::ToolTip, "内部发射脉冲宽度切换", "Switch the Pulse Width"},

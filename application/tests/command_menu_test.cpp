@@ -33,8 +33,9 @@ TEST_F(CommandMenuTest, EveryPressTurnsTheButtonsYellowAndThePressedOneRedButNot
             EXPECT_EQ(button(i).backColor(), i == index ? Red : Yellow) << "button " << i;
         }
         // Only the actions of the method and capture buttons touch the indicator.
-        const form::Color indicator =
-            index == 0 ? form::Color{0xC0FFFF} : index == 5 ? Red : IndicatorMark;
+        const form::Color indicator = index == 0   ? form::Color{0xC0FFFF}
+                                      : index == 5 ? Red
+                                                   : IndicatorMark;
         EXPECT_EQ(button(15).backColor(), indicator);
     }
 }
@@ -54,8 +55,9 @@ TEST_F(CommandMenuTest, PrologueReArmsAfterStampingAndBeforeColouringAndTheActio
     };
     std::vector<Seen> atRearm, atAction;
     auto look = [this](std::vector<Seen>& into) {
-        into.push_back({screen.timer("TimerFault").tag(), state.MenuTime, screen("picPreview").visible(),
-                        screen("cmdStopLineMove").enabled(), button(8).backColor(), state.WorkSelect});
+        into.push_back({screen.timer("TimerFault").tag(), state.MenuTime,
+                        screen("picPreview").visible(), screen("cmdStopLineMove").enabled(),
+                        button(8).backColor(), state.WorkSelect});
     };
     menu.acquisition().RearmTrigger = [&] { look(atRearm); };
     menu.later().SaveWave = [&] { look(atAction); };
@@ -81,7 +83,8 @@ TEST_F(CommandMenuTest, FaultLabelIsResetByTheMethodAndBrowserButtonsOnly) {
         screen("lblFaultType").setCaption("短路");
         press(index);
         const bool reset = index == 0 || index == 13;
-        EXPECT_EQ(screen("lblFaultType").caption(), reset ? "找故障点" : "短路") << "button " << index;
+        EXPECT_EQ(screen("lblFaultType").caption(), reset ? "找故障点" : "短路")
+            << "button " << index;
     }
     useEnglish();
     press(13);
@@ -99,13 +102,29 @@ struct ResetCase {
 
 TEST_F(CommandMenuTest, PrologueResetsTheSubModesByButton) {
     const ResetCase cases[] = {
-        {0, 0, 0, true},   {1, 0, 0, true},   {2, 0, 0, true},   {3, 0, 0, true},
-        {4, 0, 0, true},   {5, 0, 0, true},   {6, 0, 0, true},
+        {0, 0, 0, true},
+        {1, 0, 0, true},
+        {2, 0, 0, true},
+        {3, 0, 0, true},
+        {4, 0, 0, true},
+        {5, 0, 0, true},
+        {6, 0, 0, true},
         // Button 7 keeps (and sets) the vertical move.
-        {7, 1, 0, true},   {8, 0, 0, true},   {9, 0, 0, true},   {10, 0, 0, false},
-        {11, 0, 0, false}, {12, 0, 0, true},  {13, 0, 0, true},  {14, 0, 0, true},
-        {15, 1, 4, false}, {16, 1, 3, false}, {17, 1, 3, false}, {18, 1, 3, false},
-        {19, 1, 3, false}, {20, 1, 3, false}, {21, 1, 3, false},
+        {7, 1, 0, true},
+        {8, 0, 0, true},
+        {9, 0, 0, true},
+        {10, 0, 0, false},
+        {11, 0, 0, false},
+        {12, 0, 0, true},
+        {13, 0, 0, true},
+        {14, 0, 0, true},
+        {15, 1, 4, false},
+        {16, 1, 3, false},
+        {17, 1, 3, false},
+        {18, 1, 3, false},
+        {19, 1, 3, false},
+        {20, 1, 3, false},
+        {21, 1, 3, false},
     };
     for (const ResetCase& c : cases) {
         SCOPED_TRACE("button " + std::to_string(c.index));
@@ -147,9 +166,9 @@ TEST_F(CommandMenuTest, HiddenButtonNinePressedFromCodeRunsThePrologueOnly) {
 
 TEST_F(CommandMenuTest, ButtonsOfLaterSubsystemsRunTheirActionAfterThePrologue) {
     const std::pair<int, const char*> cases[] = {
-        {1, "DisplayRange"}, {8, "SaveWave"},         {10, "StartCursor"},
-        {11, "EndCursor"},   {12, "ShutDown"},        {13, "OpenWaveBrowser"},
-        {14, "ExportFiles"}, {19, "BrowserBack"},     {20, "ConfirmWaveBrowser"},
+        {1, "DisplayRange"}, {8, "SaveWave"},     {10, "StartCursor"},
+        {11, "EndCursor"},   {12, "ShutDown"},    {13, "OpenWaveBrowser"},
+        {14, "ExportFiles"}, {19, "BrowserBack"}, {20, "ConfirmWaveBrowser"},
         {21, "DeleteFile"},
     };
     for (const auto& [index, action] : cases) {
@@ -183,10 +202,10 @@ TEST_F(CommandMenuTest, EachButtonOffersItsSideKeys) {
     constexpr std::array<bool, 6> None{};
     constexpr std::array<bool, 6> RunOnly{false, false, false, false, false, true};
     const SideKeyCase cases[] = {
-        {1, 0, None},      {1, 2, UpDown},     {2, 2, UpDown},    {3, 2, None},
-        {1, 3, UpDown},    {3, 3, UpDown},     {1, 4, UpDown},    {3, 4, UpDown},
-        {1, 5, None},      {2, 5, RunOnly},    {3, 5, None},      {1, 6, None},
-        {2, 6, None},      {3, 6, LeftRight},  {1, 7, UpDown},    {3, 7, UpDown},
+        {1, 0, None},   {1, 2, UpDown},    {2, 2, UpDown}, {3, 2, None},
+        {1, 3, UpDown}, {3, 3, UpDown},    {1, 4, UpDown}, {3, 4, UpDown},
+        {1, 5, None},   {2, 5, RunOnly},   {3, 5, None},   {1, 6, None},
+        {2, 6, None},   {3, 6, LeftRight}, {1, 7, UpDown}, {3, 7, UpDown},
     };
     const char* names[] = {"cmdUp", "cmdDown", "cmdLeft", "cmdRight", "cmdStopLineMove", "cmdRun"};
     openPort();
@@ -195,7 +214,8 @@ TEST_F(CommandMenuTest, EachButtonOffersItsSideKeys) {
         selectMethod(c.method);
         for (const char* name : names) screen(name).setVisible(true);
         press(c.index);
-        for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(screen(names[k]).visible(), c.keys[k]) << names[k];
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(screen(names[k]).visible(), c.keys[k]) << names[k];
     }
 }
 
@@ -246,9 +266,11 @@ TEST_F(CommandMenuTest, VelocityButtonOpensTheSubmenuAndBackRestoresTheMainMenu)
         EXPECT_TRUE(button(18).visible());
         EXPECT_TRUE(button(3).visible());
         EXPECT_TRUE(button(15).visible());
-        for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16}) EXPECT_FALSE(button(i).visible()) << i;
+        for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16})
+            EXPECT_FALSE(button(i).visible()) << i;
         EXPECT_FALSE(state.WaitingTrig);
-        EXPECT_EQ(calls, (std::vector<std::string>{"RearmTrigger", "ShowCursors", "RestoreCursors", "Calculate"}));
+        EXPECT_EQ(calls, (std::vector<std::string>{"RearmTrigger", "ShowCursors", "RestoreCursors",
+                                                   "Calculate"}));
 
         state.Velocity = 170;
         press(17);
@@ -260,7 +282,8 @@ TEST_F(CommandMenuTest, VelocityButtonOpensTheSubmenuAndBackRestoresTheMainMenu)
         EXPECT_EQ(screen("lblwavespeed").caption(), "171");
         EXPECT_FALSE(button(17).visible());
         EXPECT_FALSE(button(18).visible());
-        for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16}) EXPECT_TRUE(button(i).visible()) << i;
+        for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16})
+            EXPECT_TRUE(button(i).visible()) << i;
         EXPECT_FALSE(screen("cmdUp").visible());
         EXPECT_FALSE(screen("cmdDown").visible());
     }
@@ -342,12 +365,9 @@ TEST_F(CommandMenuTest, PrologueAppliesTheOutputCableCorrectionWhileButtonSevenI
         std::int16_t lengthAfter;
         std::int16_t coefficient;
     } cases[] = {
-        {"输出电缆长度", 30, 30, 32},
-        {"输出电缆长度", 50, 50, -2},
-        {"输出电缆长度", 7, 5, 10},
-        {"The length of output cable", 0, 5, 10},
-        {"波形垂直调节", 30, 30, 99},
-        {"输出电缆", 30, 30, 99},
+        {"输出电缆长度", 30, 30, 32}, {"输出电缆长度", 50, 50, -2},
+        {"输出电缆长度", 7, 5, 10},   {"The length of output cable", 0, 5, 10},
+        {"波形垂直调节", 30, 30, 99}, {"输出电缆", 30, 30, 99},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption + std::string(" ") + std::to_string(c.length));
@@ -387,8 +407,8 @@ TEST(GainFloor, RaisesTheGainForShortRangesOnly) {
     const struct {
         std::int16_t rangeIndex, gain, expected;
     } cases[] = {
-        {1, 1, 3}, {1, 0, 3}, {1, 3, 3}, {1, 4, 4}, {2, 1, 2}, {3, 1, 2}, {3, 2, 2},
-        {3, 0, 2}, {3, 3, 3}, {4, 1, 1}, {4, 0, 0}, {8, 1, 1},
+        {1, 1, 3}, {1, 0, 3}, {1, 3, 3}, {1, 4, 4}, {2, 1, 2}, {3, 1, 2},
+        {3, 2, 2}, {3, 0, 2}, {3, 3, 3}, {4, 1, 1}, {4, 0, 0}, {8, 1, 1},
     };
     for (const auto& c : cases) {
         Instrument state;

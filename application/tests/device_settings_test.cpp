@@ -1,15 +1,17 @@
 // The [Devices] section: defaults, accepted values and fallbacks.
 
+#include "files/device_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "files/device_settings.h"
 
 namespace korvan::app::testing {
 namespace {
 
 // Reads [Devices] from a korvan.ini with the given content (none for nullopt).
-DeviceSettings readFrom(const std::optional<std::string>& content, std::vector<std::string>& warnings) {
+DeviceSettings readFrom(const std::optional<std::string>& content,
+                        std::vector<std::string>& warnings) {
     TempFolder home;
     if (content) home.write("korvan.ini", *content);
     return readDeviceSettings(services::SettingsFile(home.file("korvan.ini")), warnings);
@@ -27,10 +29,10 @@ TEST(DeviceSettingsTest, MissingFileGivesTheDefaults) {
 
 TEST(DeviceSettingsTest, ReadsEveryKeyAndLeavesTheInstrumentSectionAlone) {
     std::vector<std::string> warnings;
-    const DeviceSettings s =
-        readFrom("[系统设置]\nSerialPort=/dev/wrong\n[devices]\nserialport=/run/sim/panel\n"
-                 "Board=sim:/run/sim/board.sock\nPowerOff=EXIT\nExportRoot=/tmp/export\n",
-                 warnings);
+    const DeviceSettings s = readFrom(
+        "[系统设置]\nSerialPort=/dev/wrong\n[devices]\nserialport=/run/sim/panel\n"
+        "Board=sim:/run/sim/board.sock\nPowerOff=EXIT\nExportRoot=/tmp/export\n",
+        warnings);
     EXPECT_EQ(s.serialPort, "/run/sim/panel");
     EXPECT_EQ(s.board, "sim:/run/sim/board.sock");
     EXPECT_EQ(s.powerOff, services::PowerOffAction::Exit);

@@ -36,7 +36,7 @@ Samples rampWave(std::int32_t start) {
 }
 
 class DrawingTest : public ::testing::Test {
-protected:
+  protected:
     DrawingTest() {
         drawing.connect();
         setWidth(320);
@@ -68,12 +68,13 @@ TEST(TraceStepTest, DecimatesWideDisplaysWithHalvesToEven) {
         std::int16_t step;
     };
     const Case cases[] = {
-        {320, false, 1},   {1499, false, 1},  {1500, false, 2},  {2500, false, 2},
+        {320, false, 1},   {1499, false, 1},   {1500, false, 2},     {2500, false, 2},
         {3500, false, 4},  {50000, false, 50}, {150000, false, 150}, {0, false, 1},
-        {-5000, false, 1}, {480, true, 5},    {1440, true, 15},    {10, true, 1},
+        {-5000, false, 1}, {480, true, 5},     {1440, true, 15},     {10, true, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(traceStep(c.sWidth, c.preview), c.step) << c.sWidth << (c.preview ? " preview" : "");
+        EXPECT_EQ(traceStep(c.sWidth, c.preview), c.step)
+            << c.sWidth << (c.preview ? " preview" : "");
     }
 }
 
@@ -207,7 +208,8 @@ TEST_F(DrawingTest, PulseCurrentOverlayIsTheTraceMovedLeftWithItsTailRepeatingSa
         draw();
         for (std::int64_t j : {0, 1, 535, 536, 40000, 65535}) {
             const std::int64_t k = std::clamp<std::int64_t>(j + c.shift + c.delay, 0, 65535);
-            EXPECT_EQ(s.WaveB[static_cast<std::size_t>(j)], s.WaveA[static_cast<std::size_t>(k)]) << "WaveB(" << j << ")";
+            EXPECT_EQ(s.WaveB[static_cast<std::size_t>(j)], s.WaveA[static_cast<std::size_t>(k)])
+                << "WaveB(" << j << ")";
         }
         EXPECT_EQ(s.TraceBaseline, 4 + s.WaveA[0]);
     }
@@ -289,14 +291,15 @@ TEST_F(DrawingTest, NoWidthDelayOrShiftMakesItReadOutsideTheArrays) {
         std::int16_t shift;
     };
     const Case cases[] = {
-        {1, 150000, 0, 0},       {2, 150000, 0, 0},       {3, 150000, 0, 0},
-        {3, 50000, 60000, 0},    {3, 65537, 65536, 32767}, {3, 50000, -70000, -32768},
-        {3, 50000, Max, 32767},  {3, 50000, Min, -32768},  {1, Max, 0, 0},
-        {3, Max, -5, 0},         {1, Min, 0, 0},           {3, 3, 65533, 0},
+        {1, 150000, 0, 0},      {2, 150000, 0, 0},        {3, 150000, 0, 0},
+        {3, 50000, 60000, 0},   {3, 65537, 65536, 32767}, {3, 50000, -70000, -32768},
+        {3, 50000, Max, 32767}, {3, 50000, Min, -32768},  {1, Max, 0, 0},
+        {3, Max, -5, 0},        {1, Min, 0, 0},           {3, 3, 65533, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("method " + std::to_string(c.method) + " sWidth " + std::to_string(c.sWidth) +
-                     " TrigDelay " + std::to_string(c.delay) + " OverlayShift " + std::to_string(c.shift));
+                     " TrigDelay " + std::to_string(c.delay) + " OverlayShift " +
+                     std::to_string(c.shift));
         s.Method = c.method;
         s.WaveBShown = FlagTrue;
         s.OverlayOn = FlagTrue;

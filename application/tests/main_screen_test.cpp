@@ -1,5 +1,7 @@
 // The main screen as designed: every control under its design name, in its
 // container, with its place, size, colours, font and design caption.
+#include "core/main_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/main_screen.h"
 #include "form/virtual_event_loop.h"
 
 namespace korvan::app {
@@ -23,7 +24,7 @@ using form::ControlKind;
 using form::LineStyle;
 
 class MainScreenTest : public ::testing::Test {
-protected:
+  protected:
     form::VirtualEventLoop loop;
     MainScreen screen{loop};
 };
@@ -48,7 +49,7 @@ struct ExpectedControl {
     ControlKind kind;
     const char* container;
     int left, top;
-    int width, height;  // 0 for an auto-size label
+    int width, height;          // 0 for an auto-size label
     std::optional<Color> back;  // none for a transparent label
     Color fore;
     const char* face;
@@ -62,46 +63,82 @@ constexpr Color kCream{0xC0FFFF};
 constexpr Color kBlack{0x000000};
 
 const ExpectedControl kFrame[] = {
-    {"Picture3", -1, ControlKind::Surface, "frmMain", 120, 120, 11810, 585, kCream, kBlack, "宋体", 12, false, "", true},
-    {"picmain", -1, ControlKind::Surface, "frmMain", 120, 540, 11810, 5895, Color{0xFFE0C0}, Color{0xFF0000}, "宋体", 9, false, "", true},
-    {"BatStatus", -1, ControlKind::Frame, "frmMain", 120, 6380, 11805, 400, Color{0xFF8000}, kBlack, "宋体", 9, false, "", true},
-    {"Picture1", -1, ControlKind::Surface, "frmMain", 120, 6780, 11810, 430, kCream, kBlack, "宋体", 9, false, "", true},
-    {"Frame7", -1, ControlKind::Frame, "frmMain", 120, 7080, 11810, 1875, Color{0x0000FF}, kBlack, "宋体", 9, false, "", true},
-    {"Frame4", -1, ControlKind::Frame, "frmMain", 240, 9120, 11895, 735, std::nullopt, kBlack, "宋体", 9, false, "", false},
+    {"Picture3", -1, ControlKind::Surface, "frmMain", 120, 120, 11810, 585, kCream, kBlack, "宋体",
+     12, false, "", true},
+    {"picmain", -1, ControlKind::Surface, "frmMain", 120, 540, 11810, 5895, Color{0xFFE0C0},
+     Color{0xFF0000}, "宋体", 9, false, "", true},
+    {"BatStatus", -1, ControlKind::Frame, "frmMain", 120, 6380, 11805, 400, Color{0xFF8000}, kBlack,
+     "宋体", 9, false, "", true},
+    {"Picture1", -1, ControlKind::Surface, "frmMain", 120, 6780, 11810, 430, kCream, kBlack, "宋体",
+     9, false, "", true},
+    {"Frame7", -1, ControlKind::Frame, "frmMain", 120, 7080, 11810, 1875, Color{0x0000FF}, kBlack,
+     "宋体", 9, false, "", true},
+    {"Frame4", -1, ControlKind::Frame, "frmMain", 240, 9120, 11895, 735, std::nullopt, kBlack,
+     "宋体", 9, false, "", false},
     // Top status bar.
-    {"lblMethod", -1, ControlKind::Label, "Picture3", 120, 120, 1335, 300, std::nullopt, kBlack, "新宋体", 14.25, true, "低压脉冲法", true},
-    {"lblwavespeedname", 3, ControlKind::Label, "Picture3", 1800, 120, 1305, 300, std::nullopt, kBlack, "新宋体", 14.25, true, "信号增益:", true},
-    {"lblVolDiv", -1, ControlKind::Label, "Picture3", 3120, 120, 375, 300, std::nullopt, Color{0x00FF00}, "宋体", 14.25, false, "2", false},
-    {"Picture4", -1, ControlKind::Surface, "Picture3", 3120, 120, 1095, 255, kBlack, kBlack, "宋体", 9, false, "", true},
-    {"lblMoveStep", -1, ControlKind::Label, "Picture3", 4200, 600, 1335, 300, std::nullopt, kBlack, "新宋体", 14.25, true, "移动步长", true},
-    {"BatShowl6", -1, ControlKind::Label, "Picture3", 4440, 120, 0, 0, std::nullopt, kBlack, "新宋体", 14.25, true, "电池", true},
-    {"lbltestdatename", -1, ControlKind::Label, "Picture3", 6720, 120, 1290, 300, std::nullopt, kBlack, "新宋体", 14.25, true, "试验日期：", true},
-    {"lbltestdate", -1, ControlKind::Label, "Picture3", 8160, 120, 1740, 255, std::nullopt, kBlack, "新宋体", 14.25, true, "Label10", true},
-    {"cmdSelect", 15, ControlKind::Button, "Picture3", 10200, 0, 1575, 495, kCream, kBlack, "新宋体", 12, true, "触发模式", true},
-    {"Picture2", -1, ControlKind::Surface, "Picture3", 10560, 120, 255, 300, Color{0xFFFFFF}, kBlack, "新宋体", 12, false, "", true},
-    {"lblnum", -1, ControlKind::Label, "Picture3", 10800, 120, 975, 375, kCream, kBlack, "宋体", 14.25, false, "0", false},
+    {"lblMethod", -1, ControlKind::Label, "Picture3", 120, 120, 1335, 300, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "低压脉冲法", true},
+    {"lblwavespeedname", 3, ControlKind::Label, "Picture3", 1800, 120, 1305, 300, std::nullopt,
+     kBlack, "新宋体", 14.25, true, "信号增益:", true},
+    {"lblVolDiv", -1, ControlKind::Label, "Picture3", 3120, 120, 375, 300, std::nullopt,
+     Color{0x00FF00}, "宋体", 14.25, false, "2", false},
+    {"Picture4", -1, ControlKind::Surface, "Picture3", 3120, 120, 1095, 255, kBlack, kBlack, "宋体",
+     9, false, "", true},
+    {"lblMoveStep", -1, ControlKind::Label, "Picture3", 4200, 600, 1335, 300, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "移动步长", true},
+    {"BatShowl6", -1, ControlKind::Label, "Picture3", 4440, 120, 0, 0, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "电池", true},
+    {"lbltestdatename", -1, ControlKind::Label, "Picture3", 6720, 120, 1290, 300, std::nullopt,
+     kBlack, "新宋体", 14.25, true, "试验日期：", true},
+    {"lbltestdate", -1, ControlKind::Label, "Picture3", 8160, 120, 1740, 255, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "Label10", true},
+    {"cmdSelect", 15, ControlKind::Button, "Picture3", 10200, 0, 1575, 495, kCream, kBlack,
+     "新宋体", 12, true, "触发模式", true},
+    {"Picture2", -1, ControlKind::Surface, "Picture3", 10560, 120, 255, 300, Color{0xFFFFFF},
+     kBlack, "新宋体", 12, false, "", true},
+    {"lblnum", -1, ControlKind::Label, "Picture3", 10800, 120, 975, 375, kCream, kBlack, "宋体",
+     14.25, false, "0", false},
     // Status line.
-    {"BatStatusText", -1, ControlKind::Label, "BatStatus", 120, 120, 6255, 495, Color{0xFF8000}, kBlack, "宋体", 10.5, true, "", true},
-    {"lblFaultType", -1, ControlKind::Label, "BatStatus", 4680, 75, 0, 0, std::nullopt, kBlack, "新宋体", 14.25, true, "找故障点", true},
-    {"lblCableOutLength", -1, ControlKind::Label, "BatStatus", 7080, 110, 0, 0, std::nullopt, kBlack, "宋体", 12, true, "输出电缆长度", false},
+    {"BatStatusText", -1, ControlKind::Label, "BatStatus", 120, 120, 6255, 495, Color{0xFF8000},
+     kBlack, "宋体", 10.5, true, "", true},
+    {"lblFaultType", -1, ControlKind::Label, "BatStatus", 4680, 75, 0, 0, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "找故障点", true},
+    {"lblCableOutLength", -1, ControlKind::Label, "BatStatus", 7080, 110, 0, 0, std::nullopt,
+     kBlack, "宋体", 12, true, "输出电缆长度", false},
     // Lower status line.
-    {"lblcablelengthname", 2, ControlKind::Label, "Picture1", 120, 120, 0, 0, std::nullopt, kBlack, "新宋体", 14.25, true, "测试范围:", true},
-    {"lblcablelength", -1, ControlKind::Label, "Picture1", 1620, 120, 1005, 255, std::nullopt, kBlack, "宋体", 14.25, true, "55000", true},
-    {"lblcablelengthname", 3, ControlKind::Label, "Picture1", 2550, 120, 165, 255, std::nullopt, kBlack, "宋体", 14.25, true, "m", true},
-    {"Label3", -1, ControlKind::Label, "Picture1", 3000, 120, 0, 0, std::nullopt, kBlack, "新宋体", 14.25, true, "故障距离:", true},
-    {"lbldefault", -1, ControlKind::Label, "Picture1", 4560, 120, 0, 0, std::nullopt, kBlack, "宋体", 14.25, true, "55000", true},
-    {"lblcablelengthname", 0, ControlKind::Label, "Picture1", 5490, 120, 285, 255, std::nullopt, kBlack, "宋体", 14.25, true, "m", true},
-    {"lblwavespeedname", 2, ControlKind::Label, "Picture1", 6240, 120, 0, 0, std::nullopt, kBlack, "新宋体", 14.25, true, "脉冲宽度:", true},
-    {"lblPulseWidth", -1, ControlKind::Label, "Picture1", 7725, 120, 0, 0, std::nullopt, kBlack, "宋体", 14.25, true, "200ns", true},
-    {"lblwavespeedname", 0, ControlKind::Label, "Picture1", 8970, 120, 0, 0, std::nullopt, kBlack, "新宋体", 14.25, true, "波速度:", true},
-    {"lblwavespeed", -1, ControlKind::Label, "Picture1", 10320, 120, 735, 300, std::nullopt, kBlack, "宋体", 14.25, true, "160", true},
-    {"lblwavespeedname", 5, ControlKind::Label, "Picture1", 11040, 120, 735, 255, std::nullopt, kBlack, "宋体", 14.25, true, "m/us", true},
-    {"lblTimer", -1, ControlKind::Label, "Picture1", 5160, 0, 0, 0, std::nullopt, kBlack, "宋体", 9, false, "Label6", false},
+    {"lblcablelengthname", 2, ControlKind::Label, "Picture1", 120, 120, 0, 0, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "测试范围:", true},
+    {"lblcablelength", -1, ControlKind::Label, "Picture1", 1620, 120, 1005, 255, std::nullopt,
+     kBlack, "宋体", 14.25, true, "55000", true},
+    {"lblcablelengthname", 3, ControlKind::Label, "Picture1", 2550, 120, 165, 255, std::nullopt,
+     kBlack, "宋体", 14.25, true, "m", true},
+    {"Label3", -1, ControlKind::Label, "Picture1", 3000, 120, 0, 0, std::nullopt, kBlack, "新宋体",
+     14.25, true, "故障距离:", true},
+    {"lbldefault", -1, ControlKind::Label, "Picture1", 4560, 120, 0, 0, std::nullopt, kBlack,
+     "宋体", 14.25, true, "55000", true},
+    {"lblcablelengthname", 0, ControlKind::Label, "Picture1", 5490, 120, 285, 255, std::nullopt,
+     kBlack, "宋体", 14.25, true, "m", true},
+    {"lblwavespeedname", 2, ControlKind::Label, "Picture1", 6240, 120, 0, 0, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "脉冲宽度:", true},
+    {"lblPulseWidth", -1, ControlKind::Label, "Picture1", 7725, 120, 0, 0, std::nullopt, kBlack,
+     "宋体", 14.25, true, "200ns", true},
+    {"lblwavespeedname", 0, ControlKind::Label, "Picture1", 8970, 120, 0, 0, std::nullopt, kBlack,
+     "新宋体", 14.25, true, "波速度:", true},
+    {"lblwavespeed", -1, ControlKind::Label, "Picture1", 10320, 120, 735, 300, std::nullopt, kBlack,
+     "宋体", 14.25, true, "160", true},
+    {"lblwavespeedname", 5, ControlKind::Label, "Picture1", 11040, 120, 735, 255, std::nullopt,
+     kBlack, "宋体", 14.25, true, "m/us", true},
+    {"lblTimer", -1, ControlKind::Label, "Picture1", 5160, 0, 0, 0, std::nullopt, kBlack, "宋体", 9,
+     false, "Label6", false},
     // Hidden time-difference panel.
-    {"lbltimedelayname", 0, ControlKind::Label, "Frame4", 8040, 120, 0, 0, std::nullopt, Color{0x404040}, "宋体", 10.5, false, "|t1-t2|:", true},
-    {"lbltimedelay", -1, ControlKind::Label, "Frame4", 8880, 120, 900, 255, std::nullopt, kBlack, "宋体", 10.5, false, "", true},
-    {"lbltimedelayname", 1, ControlKind::Label, "Frame4", 9840, 120, 0, 0, std::nullopt, kBlack, "宋体", 10.5, false, "nS", true},
-    {"cmdSelect", 9, ControlKind::Button, "Frame4", 3360, 120, 1335, 615, std::nullopt, kBlack, "宋体", 14.25, false, "起始光标", false},
+    {"lbltimedelayname", 0, ControlKind::Label, "Frame4", 8040, 120, 0, 0, std::nullopt,
+     Color{0x404040}, "宋体", 10.5, false, "|t1-t2|:", true},
+    {"lbltimedelay", -1, ControlKind::Label, "Frame4", 8880, 120, 900, 255, std::nullopt, kBlack,
+     "宋体", 10.5, false, "", true},
+    {"lbltimedelayname", 1, ControlKind::Label, "Frame4", 9840, 120, 0, 0, std::nullopt, kBlack,
+     "宋体", 10.5, false, "nS", true},
+    {"cmdSelect", 9, ControlKind::Button, "Frame4", 3360, 120, 1335, 615, std::nullopt, kBlack,
+     "宋体", 14.25, false, "起始光标", false},
 };
 
 TEST_F(MainScreenTest, FrameOfTheScreenIsAsDesigned) {
@@ -223,7 +260,8 @@ TEST_F(MainScreenTest, ConfirmPanelAndLanguageButton) {
     EXPECT_EQ(panel.height(), 2055);
     EXPECT_EQ(panel.backColor(), Color{0xFF8000});
     EXPECT_FALSE(panel.visible());
-    for (const char* name : {"fileoutputok", "fileoutputcancel", "pcstatus", "Label1", "cmdLangue"}) {
+    for (const char* name :
+         {"fileoutputok", "fileoutputcancel", "pcstatus", "Label1", "cmdLangue"}) {
         EXPECT_EQ(containerName(screen(name)), "fileoutput") << name;
     }
     const form::Control& ok = screen("fileoutputok");
@@ -319,10 +357,10 @@ TEST_F(MainScreenTest, TraceAreaChildrenBrowserAndExportControls) {
 }
 
 TEST_F(MainScreenTest, ControlsThatStartUpHidesAreHiddenInTheDesign) {
-    for (const char* name : {"fileoutput", "PictureAll", "PicturePart", "File1", "File2", "Label4",
-                             "Label5", "FrameCopyFileBar", "picCopyFileBar", "viewfigure",
-                             "wavefilelist", "showmessage", "Line1", "Line2", "cmdLeft",
-                             "cmdRight", "cmdStopLineMove", "cmdUp", "cmdDown"}) {
+    for (const char* name :
+         {"fileoutput", "PictureAll", "PicturePart", "File1", "File2", "Label4", "Label5",
+          "FrameCopyFileBar", "picCopyFileBar", "viewfigure", "wavefilelist", "showmessage",
+          "Line1", "Line2", "cmdLeft", "cmdRight", "cmdStopLineMove", "cmdUp", "cmdDown"}) {
         EXPECT_FALSE(screen(name).visible()) << name;
     }
     EXPECT_TRUE(screen("cmdSelect", 16).visible());

@@ -32,7 +32,7 @@ inline std::string freshFolder() {
 }
 
 class MenuFixture : public ::testing::Test {
-protected:
+  protected:
     MenuFixture() {
         boxes.setAutoAcknowledge(true);
         menu.connect();

@@ -37,15 +37,22 @@ struct MethodCase {
 
 TEST_F(MethodButtonsTest, EachMethodSetsItsCaptionsAndLabelsInTheDisplayLanguage) {
     const MethodCase cases[] = {
-        {false, 1, 2, "脉冲宽度", "波形B", "输出电缆长度", "稳定电弧法", true, true, false, "正常触发"},
-        {false, 2, 3, "采样延时", "X轴法", "波形垂直调节", "脉冲电流法", false, false, false, "正常触发"},
-        {false, 3, 1, "脉冲宽度", "波形B", "波形垂直调节", "低压脉冲法", false, true, true, "正常触发"},
-        {true, 1, 2, "Pulse Width", "Wave B", "The length of output cable", "TIM", true, true, false, "Trig"},
-        {true, 2, 3, "Trig Delay", "X Axis", "Wave Vertical Move", "ICM", false, false, false, "Trig"},
-        {true, 3, 1, "Pulse Width", "Wave B", "Wave Vertical Move", "TDR", false, true, true, "Trig"},
+        {false, 1, 2, "脉冲宽度", "波形B", "输出电缆长度", "稳定电弧法", true, true, false,
+         "正常触发"},
+        {false, 2, 3, "采样延时", "X轴法", "波形垂直调节", "脉冲电流法", false, false, false,
+         "正常触发"},
+        {false, 3, 1, "脉冲宽度", "波形B", "波形垂直调节", "低压脉冲法", false, true, true,
+         "正常触发"},
+        {true, 1, 2, "Pulse Width", "Wave B", "The length of output cable", "TIM", true, true,
+         false, "Trig"},
+        {true, 2, 3, "Trig Delay", "X Axis", "Wave Vertical Move", "ICM", false, false, false,
+         "Trig"},
+        {true, 3, 1, "Pulse Width", "Wave B", "Wave Vertical Move", "TDR", false, true, true,
+         "Trig"},
     };
     for (const MethodCase& c : cases) {
-        SCOPED_TRACE((c.english ? "English, " : "Chinese, ") + std::to_string(c.presses) + " presses");
+        SCOPED_TRACE((c.english ? "English, " : "Chinese, ") + std::to_string(c.presses) +
+                     " presses");
         state.MethodStep = 0;
         state.Method = 1;
         if (c.english) useEnglish();
@@ -66,12 +73,14 @@ TEST_F(MethodButtonsTest, EachMethodSetsItsCaptionsAndLabelsInTheDisplayLanguage
         EXPECT_EQ(button(15).backColor(), Idle);
         EXPECT_EQ(state.OverlayOn, c.method == 3 ? FlagTrue : FlagFalse);
         if (c.pulseLine) {
-            EXPECT_EQ(screen("lblwavespeedname", 2).caption(), c.english ? "Pulse Width:" : "脉冲宽度:");
+            EXPECT_EQ(screen("lblwavespeedname", 2).caption(),
+                      c.english ? "Pulse Width:" : "脉冲宽度:");
         }
     }
 }
 
-TEST_F(MethodButtonsTest, ThreePressesReturnToTheMethodWithDefaultVelocityClearedWaveAndReleasedWaveB) {
+TEST_F(MethodButtonsTest,
+       ThreePressesReturnToTheMethodWithDefaultVelocityClearedWaveAndReleasedWaveB) {
     state.Velocity = 180;
     state.WaveBShown = FlagTrue;
     state.WaveBStep = 1;
@@ -85,7 +94,8 @@ TEST_F(MethodButtonsTest, ThreePressesReturnToTheMethodWithDefaultVelocityCleare
     EXPECT_EQ(state.MethodStep, 0);
     EXPECT_DOUBLE_EQ(state.Velocity, 160);
     EXPECT_EQ(screen("lblwavespeed").caption(), "160");
-    EXPECT_TRUE(std::all_of(state.WaveA.begin(), state.WaveA.begin() + 65536, [](int v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(state.WaveA.begin(), state.WaveA.begin() + 65536,
+                            [](int v) { return v == 0; }));
     EXPECT_EQ(state.WaveA[65536], 7) << "the last element is outside the cleared trace";
     EXPECT_EQ(state.WaveBShown, FlagFalse);
     EXPECT_EQ(state.WaveBStep, 2);
@@ -170,9 +180,11 @@ TEST_F(MethodButtonsTest, WaveASendsTheMethodsCaptureCommandThenRunsACapturePass
         press(5);
 
         ASSERT_EQ(port.writes().size(), writesBefore + 1);
-        EXPECT_EQ(port.writes().back(), (std::string{'\x0F', '\x0E', static_cast<char>(c.code), '\x05', '\x0D'}));
+        EXPECT_EQ(port.writes().back(),
+                  (std::string{'\x0F', '\x0E', static_cast<char>(c.code), '\x05', '\x0D'}));
         EXPECT_EQ(writesAtPass, writesBefore + 1) << "the command goes out before the pass waits";
-        EXPECT_EQ(calls, (std::vector<std::string>{"RearmTrigger", "ShowGainBar", "ArmAcquisition", "CapturePass"}));
+        EXPECT_EQ(calls, (std::vector<std::string>{"RearmTrigger", "ShowGainBar", "ArmAcquisition",
+                                                   "CapturePass"}));
         EXPECT_EQ(button(15).caption(), c.indicator);
         EXPECT_EQ(button(15).backColor(), Red);
         EXPECT_EQ(screen.timer("TimerFault").tag(), "stop");
@@ -180,7 +192,8 @@ TEST_F(MethodButtonsTest, WaveASendsTheMethodsCaptureCommandThenRunsACapturePass
         EXPECT_DOUBLE_EQ(state.SampleInterval, 12.5);
         EXPECT_EQ(screen("cmdRun").visible(), c.method == 2);
         EXPECT_EQ(button(16).visible(), c.method == 1);
-        EXPECT_EQ(state.WaveB[100] == 0, c.method == 3) << "only the pulse-current method clears wave B";
+        EXPECT_EQ(state.WaveB[100] == 0, c.method == 3)
+            << "only the pulse-current method clears wave B";
         EXPECT_EQ(state.WaveB[65536], 9);
         EXPECT_TRUE(boxes.log().empty());
     }
@@ -226,7 +239,8 @@ TEST_F(MethodButtonsTest, WaveAAppliesTheGainFloorOnlyInThePulseAndArcMethods) {
         state.RangeIndex = c.rangeIndex;
         state.Gain = c.gain;
         press(5);
-        EXPECT_EQ(state.Gain, c.expected) << "method " << c.method << " RangeIndex " << c.rangeIndex;
+        EXPECT_EQ(state.Gain, c.expected)
+            << "method " << c.method << " RangeIndex " << c.rangeIndex;
         EXPECT_EQ(screen("lblVolDiv").caption(), std::to_string(c.expected));
     }
 }
@@ -274,7 +288,8 @@ TEST_F(MethodButtonsTest, WaveBAlternatesHoldingAndReleasingACopyOfWaveA) {
         EXPECT_EQ(button(6).caption(), "清除B");
         EXPECT_EQ(state.WaveBShown, FlagTrue);
         EXPECT_EQ(state.WaveBStep, 1);
-        EXPECT_TRUE(std::equal(state.WaveA.begin(), state.WaveA.begin() + 65536, state.WaveB.begin()));
+        EXPECT_TRUE(
+            std::equal(state.WaveA.begin(), state.WaveA.begin() + 65536, state.WaveB.begin()));
         EXPECT_EQ(state.WaveB[65536], -5);
         EXPECT_EQ(state.MoveStep, 0);
 
@@ -311,11 +326,12 @@ TEST_F(MethodButtonsTest, InThePulseCurrentMethodWaveBBecomesTheXAxisOverlay) {
 // ---- Button 16: L1-L2 ------------------------------------------------------------------
 
 class DifferenceTest : public MethodButtonsTest {
-protected:
+  protected:
     void holdReference() {
         fillRamp(state.WaveA, 100);
         std::fill(state.WaveB.begin(), state.WaveB.end(), 0);
-        for (std::size_t i = 0; i < state.WaveB.size(); ++i) state.WaveB[i] = static_cast<std::int32_t>(i % 7);
+        for (std::size_t i = 0; i < state.WaveB.size(); ++i)
+            state.WaveB[i] = static_cast<std::int32_t>(i % 7);
         state.WaveBShown = FlagTrue;
         state.DiffReady = true;
     }

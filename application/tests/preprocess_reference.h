@@ -16,7 +16,8 @@ inline std::int32_t roundMean(double sum, double count) {
     return static_cast<std::int32_t>(std::nearbyint(sum / count));
 }
 
-inline void deinterleave(std::span<const std::uint8_t> raw, std::size_t k, Samples& ch1, Samples& ch2) {
+inline void deinterleave(std::span<const std::uint8_t> raw, std::size_t k, Samples& ch1,
+                         Samples& ch2) {
     ch1.assign(65536, 0);
     ch2.assign(65536, 0);
     for (std::size_t i = 0; i <= 65535; ++i) {
@@ -76,7 +77,9 @@ inline Samples alignedWave(const Samples& w) {
     }
     if (c < 10) return {};
     Samples t(65536);
-    for (int i = 0; i <= 65535; ++i) t[static_cast<std::size_t>(i)] = i + c - 10 <= 65535 ? w[static_cast<std::size_t>(i + c - 10)] : w[65535];
+    for (int i = 0; i <= 65535; ++i)
+        t[static_cast<std::size_t>(i)] =
+            i + c - 10 <= 65535 ? w[static_cast<std::size_t>(i + c - 10)] : w[65535];
     return t;
 }
 

@@ -123,7 +123,7 @@ TEST(FindOnsetTest, FirstSampleMoreThanThreeFromTheReference) {
         {40, 131, std::nullopt},  // 3 away is still the baseline
         {40, 124, 40},            // below as well as above
         {0, 200, 0},
-        {300, 140, 300},          // the last sample searched
+        {300, 140, 300},  // the last sample searched
         {301, 140, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -147,7 +147,8 @@ TEST(ShiftedCopyTest, MatchesTheRuleForEveryOffsetInPlaceOrNot) {
 
         Samples inPlace = src;
         pp::shiftedCopy(inPlace, std::span(inPlace).first(65536), offset, 65535);
-        EXPECT_TRUE(std::equal(want.begin(), want.end(), inPlace.begin())) << "in place, offset " << offset;
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), inPlace.begin()))
+            << "in place, offset " << offset;
         EXPECT_EQ(inPlace[65536], src[65536]) << "past the copy, offset " << offset;
     }
 }

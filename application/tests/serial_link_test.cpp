@@ -1,18 +1,19 @@
 // Opening the panel controller's port with its 11 s retry window, and the
 // command frames.
 
+#include "panel/serial_link.h"
+
 #include <gtest/gtest.h>
 
 #include "core/instrument.h"
 #include "form/virtual_event_loop.h"
-#include "panel/serial_link.h"
 #include "services/fake_serial_port.h"
 
 namespace korvan::app::testing {
 namespace {
 
 class SerialLinkTest : public ::testing::Test {
-protected:
+  protected:
     explicit SerialLinkTest(double startTimeOfDay = 10 * 3600.0) : loop(startTimeOfDay) {
         link.setDevice("/dev/ttyPANEL");
     }
@@ -83,7 +84,7 @@ TEST_F(SerialLinkTest, CommandOnAClosedOrFailingPortReportsFailure) {
 // Started five seconds before midnight: the time of day starts again at 0
 // inside the window, which must still close after eleven seconds.
 class SerialLinkAtMidnightTest : public SerialLinkTest {
-protected:
+  protected:
     SerialLinkAtMidnightTest() : SerialLinkTest(86400.0 - 5) {}
 };
 

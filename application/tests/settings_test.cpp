@@ -1,6 +1,8 @@
 // korvan.ini's own section: reading at start-up, the number rule, and the two
 // operator actions that write back.
 
+#include "files/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "app_fixture.h"
 #include "files/ini_values.h"
-#include "files/settings.h"
 #include "services/settings_file.h"
 #include "services/text_encoding.h"
 
@@ -21,11 +22,29 @@ TEST(LeadingNumberTest, TakesTheLongestNumericPrefixAfterBlanks) {
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},         {"abc", 0},      {"30", 30},       {"  30", 30},    {"\t12", 12},
-        {"30m", 30},     {" 30 m", 30},   {"-5", -5},       {"+7", 7},       {"41.5", 41.5},
-        {".5", 0.5},     {"5.", 5},       {"-.5x", -0.5},   {"1.2.3", 1.2},  {"1e3", 1000},
-        {"2E-1", 0.2},   {"1e", 1},       {"1e+", 1},       {"-", 0},        {".", 0},
-        {"３０", 0},     {"x30", 0},      {"1e999", std::numeric_limits<double>::infinity()},
+        {"", 0},
+        {"abc", 0},
+        {"30", 30},
+        {"  30", 30},
+        {"\t12", 12},
+        {"30m", 30},
+        {" 30 m", 30},
+        {"-5", -5},
+        {"+7", 7},
+        {"41.5", 41.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"-.5x", -0.5},
+        {"1.2.3", 1.2},
+        {"1e3", 1000},
+        {"2E-1", 0.2},
+        {"1e", 1},
+        {"1e+", 1},
+        {"-", 0},
+        {".", 0},
+        {"３０", 0},
+        {"x30", 0},
+        {"1e999", std::numeric_limits<double>::infinity()},
         {"1e-999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
@@ -36,9 +55,16 @@ TEST(RoundToInt16Test, RoundsHalvesToEvenAndRejectsWhatDoesNotFit) {
         double value;
         std::optional<std::int16_t> result;
     } cases[] = {
-        {41.5, 42},        {40.5, 40},       {-0.5, 0},           {-1.5, -2},
-        {29.6, 30},        {32767.4, 32767}, {32767.5, std::nullopt}, {-32768.5, -32768},
-        {-32769, std::nullopt}, {1e10, std::nullopt},
+        {41.5, 42},
+        {40.5, 40},
+        {-0.5, 0},
+        {-1.5, -2},
+        {29.6, 30},
+        {32767.4, 32767},
+        {32767.5, std::nullopt},
+        {-32768.5, -32768},
+        {-32769, std::nullopt},
+        {1e10, std::nullopt},
         {std::numeric_limits<double>::infinity(), std::nullopt},
         {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
     };
@@ -105,11 +131,13 @@ const IniFileCase iniFileCases[] = {
      "[系统设置]\n显示界面=中文\n输出电缆长度=50\n显示界面=English\n输出电缆长度=5\n", true, true,
      "", 50, 0},
     {"OverLongValuesAreCut",
-     iniWith("自动关机=" + std::string(300, 'x') + "NO\n输出电缆长度=" + std::string(300, '3') + "\n"),
+     iniWith("自动关机=" + std::string(300, 'x') + "NO\n输出电缆长度=" + std::string(300, '3') +
+             "\n"),
      false, true, "", 0, 0},
-    {"NonNumeric", iniWith("输出电缆30米长度系数=abc\n输出电缆长度=thirty\n"), false, true, "", 0, 0},
-    {"NumberWithUnit", iniWith("输出电缆30米长度系数=41.5ns\n输出电缆长度=30m\n"), false, true, "", 30,
-     41.5f},
+    {"NonNumeric", iniWith("输出电缆30米长度系数=abc\n输出电缆长度=thirty\n"), false, true, "", 0,
+     0},
+    {"NumberWithUnit", iniWith("输出电缆30米长度系数=41.5ns\n输出电缆长度=30m\n"), false, true, "",
+     30, 41.5f},
     {"LengthBeyond16Bits", iniWith("输出电缆长度=40000\n"), false, true, "", 0, 0},
 };
 
@@ -117,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Files, IniFileTest, ::testing::ValuesIn(iniFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class SettingsValueTest : public AppFixture {
-protected:
+  protected:
     void startWith(const std::string& key, const std::string& value) {
         home.write("korvan.ini", iniWith(key + "=" + value + "\n"));
         startApp();
@@ -128,7 +156,7 @@ TEST(SettingsTableTest, LanguageIsEnglishOnlyForTrimmedChinese) {
     const struct {
         const char* value;
         bool english;
-    } cases[] = {{" 中文 ", true}, {"中文", true}, {"English", false}, {"english", false},
+    } cases[] = {{" 中文 ", true}, {"中文", true},   {"English", false}, {"english", false},
                  {"", false},      {"中 文", false}, {"中文x", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -144,8 +172,8 @@ TEST(SettingsTableTest, AutoPowerOffHidesTheBatteryWhenItContainsNo) {
     const struct {
         const char* value;
         bool shown;
-    } cases[] = {{"no", false}, {"No", false}, {"NO", false}, {"NONE", false}, {"kNOw", false},
-                 {"YES", true}, {"", true},    {"N O", true}};
+    } cases[] = {{"no", false},   {"No", false}, {"NO", false}, {"NONE", false},
+                 {"kNOw", false}, {"YES", true}, {"", true},    {"N O", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         AppInstance one;
@@ -208,7 +236,8 @@ TEST_F(LanguageButtonTest, TogglesTheLanguageAndWritesItBack) {
 TEST_F(LanguageButtonTest, CreatesTheFileWhenThereIsNone) {
     startApp();
     control("cmdLangue").click();
-    EXPECT_EQ(services::SettingsFile(home.file("korvan.ini")).read(SystemSection, KeyLanguage), "中文");
+    EXPECT_EQ(services::SettingsFile(home.file("korvan.ini")).read(SystemSection, KeyLanguage),
+              "中文");
 }
 
 TEST_F(LanguageButtonTest, FailedWriteIsReportedAndTheSwitchStays) {
@@ -234,22 +263,25 @@ class CableLabelTest : public AppFixture, public ::testing::WithParamInterface<C
 
 TEST_P(CableLabelTest, StepsTheLengthTakesItsCoefficientAndWritesIt) {
     const CableStepCase& c = GetParam();
-    home.write("korvan.ini", iniWith(std::string("输出电缆5米长度系数=2.5\n输出电缆30米长度系数=41.5\n"
-                                                 "输出电缆50米长度系数=40.5\n输出电缆长度=") +
-                                     c.stored + "\n"));
+    home.write("korvan.ini",
+               iniWith(std::string("输出电缆5米长度系数=2.5\n输出电缆30米长度系数=41.5\n"
+                                   "输出电缆50米长度系数=40.5\n输出电缆长度=") +
+                       c.stored + "\n"));
     startApp();
     control("lblCableOutLength").click();
     EXPECT_EQ(app->state().OutCableLen, c.next);
     EXPECT_EQ(app->state().OutCableCoef, c.coefficient);
-    EXPECT_EQ(control("lblCableOutLength").caption(), "电缆输出长度为 " + std::to_string(c.next) + " m");
+    EXPECT_EQ(control("lblCableOutLength").caption(),
+              "电缆输出长度为 " + std::to_string(c.next) + " m");
     EXPECT_TRUE(control("lblCableOutLength").visible());
-    EXPECT_NE(home.read("korvan.ini").find(std::string("输出电缆长度=") + c.written + "\n"), std::string::npos)
+    EXPECT_NE(home.read("korvan.ini").find(std::string("输出电缆长度=") + c.written + "\n"),
+              std::string::npos)
         << home.read("korvan.ini");
 }
 
 const CableStepCase cableStepCases[] = {
-    {"", 5, 2, " 5"},      {" 5", 30, 42, " 30"}, {"30", 50, 40, " 50"}, {"30m", 50, 40, " 50"},
-    {"50", 5, 2, " 5"},    {"7", 5, 2, " 5"},     {"-30", 5, 2, " 5"},
+    {"", 5, 2, " 5"},   {" 5", 30, 42, " 30"}, {"30", 50, 40, " 50"}, {"30m", 50, 40, " 50"},
+    {"50", 5, 2, " 5"}, {"7", 5, 2, " 5"},     {"-30", 5, 2, " 5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CableLabelTest, ::testing::ValuesIn(cableStepCases));

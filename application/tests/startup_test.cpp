@@ -1,11 +1,12 @@
 // Start-up of the main form: the screen it leaves, its messages, their order,
 // and the board set-up calls.
 
+#include "core/startup.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "core/startup.h"
 #include "form/surface.h"
 
 namespace korvan::app::testing {
@@ -47,10 +48,10 @@ TEST_F(StartupTest, FreshStartShowsTheDefaultsWithoutGrid) {
 
 TEST_F(StartupTest, LoadPhaseSetsScreenStateAndScales) {
     startApp();
-    for (const char* name : {"fileoutput", "PictureAll", "PicturePart", "File1", "File2", "Label4",
-                             "Label5", "FrameCopyFileBar", "picCopyFileBar", "viewfigure",
-                             "wavefilelist", "showmessage", "Line1", "Line2", "cmdLeft", "cmdRight",
-                             "cmdStopLineMove", "cmdUp", "cmdDown"})
+    for (const char* name :
+         {"fileoutput", "PictureAll", "PicturePart", "File1", "File2", "Label4", "Label5",
+          "FrameCopyFileBar", "picCopyFileBar", "viewfigure", "wavefilelist", "showmessage",
+          "Line1", "Line2", "cmdLeft", "cmdRight", "cmdStopLineMove", "cmdUp", "cmdDown"})
         EXPECT_FALSE(control(name).visible()) << name;
     EXPECT_TRUE(control("cmdSelect", 16).visible());
     for (int i = 17; i <= 21; ++i) EXPECT_FALSE(control("cmdSelect", i).visible()) << i;
@@ -97,7 +98,8 @@ TEST_F(StartupTest, SerialFailureIsReportedBeforeTheBoardMessage) {
     startApp();
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[0].text,
-              "通讯端口打开失败,请检查通讯端口!!\r\nOpenning the serial port is Failuer, Please check it !");
+              "通讯端口打开失败,请检查通讯端口!!\r\nOpenning the serial port is Failuer, Please "
+              "check it !");
     EXPECT_EQ(messages()[0].title, "KORVAN出错提示");
     EXPECT_EQ(messages()[1].text, NoBoardChinese);
     EXPECT_TRUE(logged("/dev/ttyFAKE"));

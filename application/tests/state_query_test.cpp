@@ -1,9 +1,10 @@
 // Instrument state as the automation socket reads it.
 
+#include "core/state_query.h"
+
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "core/state_query.h"
 
 namespace korvan::app::testing {
 namespace {
@@ -19,11 +20,21 @@ TEST(StateQueryTest, ScalarsAsJson) {
         const char* name;
         const char* json;
     } cases[] = {
-        {"Method", "1"},          {"Velocity", "160"},         {"velocity", "160"},
-        {"LScope", "320"},        {"SampleInterval", "12.5"},  {"PulseCode", "7"},
-        {"FaultDistance", "235.5"}, {"WaitingTrig", "true"},   {"WaveBShown", "-1"},
-        {"OutCableCoef", "0"},    {"MouseCursorMode", "\"\""}, {"TestDate", "\"02-05-\\\"10\\\"\\n\""},
-        {"T2", "0"},              {"DeltT", "0"},              {"MenuTime", "0"},
+        {"Method", "1"},
+        {"Velocity", "160"},
+        {"velocity", "160"},
+        {"LScope", "320"},
+        {"SampleInterval", "12.5"},
+        {"PulseCode", "7"},
+        {"FaultDistance", "235.5"},
+        {"WaitingTrig", "true"},
+        {"WaveBShown", "-1"},
+        {"OutCableCoef", "0"},
+        {"MouseCursorMode", "\"\""},
+        {"TestDate", "\"02-05-\\\"10\\\"\\n\""},
+        {"T2", "0"},
+        {"DeltT", "0"},
+        {"MenuTime", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(instrumentStateJson(s, c.name), c.json) << c.name;
 }
@@ -36,20 +47,33 @@ TEST(StateQueryTest, WaveSamplesAndHalfOpenRanges) {
         const char* name;
         std::optional<std::string> json;
     } cases[] = {
-        {"WaveA[0]", "100"},          {"WaveA[3]", "103"},        {"WaveB[65536]", "255"},
-        {"wavea[1]", "101"},          {"WaveA[0:3]", "[100,101,102]"}, {"WaveA[5:5]", "[]"},
+        {"WaveA[0]", "100"},
+        {"WaveA[3]", "103"},
+        {"WaveB[65536]", "255"},
+        {"wavea[1]", "101"},
+        {"WaveA[0:3]", "[100,101,102]"},
+        {"WaveA[5:5]", "[]"},
         {"WaveB[65535:65537]", "[0,255]"},
-        {"WaveA[65537]", std::nullopt}, {"WaveA[-1]", std::nullopt}, {"WaveA[]", std::nullopt},
-        {"WaveA[x]", std::nullopt},     {"WaveA[1", std::nullopt},   {"WaveA[3:2]", std::nullopt},
-        {"WaveA[0:65538]", std::nullopt}, {"WaveA[:3]", std::nullopt}, {"WaveA[ 1]", std::nullopt},
-        {"WaveC[1]", std::nullopt},     {"Nothing", std::nullopt},   {"", std::nullopt},
+        {"WaveA[65537]", std::nullopt},
+        {"WaveA[-1]", std::nullopt},
+        {"WaveA[]", std::nullopt},
+        {"WaveA[x]", std::nullopt},
+        {"WaveA[1", std::nullopt},
+        {"WaveA[3:2]", std::nullopt},
+        {"WaveA[0:65538]", std::nullopt},
+        {"WaveA[:3]", std::nullopt},
+        {"WaveA[ 1]", std::nullopt},
+        {"WaveC[1]", std::nullopt},
+        {"Nothing", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(instrumentStateJson(s, c.name), c.json) << c.name;
 }
 
 TEST(StateQueryTest, EveryListedNameAnswers) {
     const Instrument s;
-    for (const auto& name : instrumentStateNames()) EXPECT_TRUE(instrumentStateJson(s, name)) << name;
+    for (const auto& name : instrumentStateNames())
+        EXPECT_TRUE(instrumentStateJson(s, name)) << name;
 }
 
 class FrmMainStateTest : public AppFixture {};

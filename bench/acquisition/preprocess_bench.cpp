@@ -45,7 +45,8 @@ bool preprocessShot(const std::vector<std::uint8_t>& raw, std::int32_t lscope, B
     const std::span<std::int32_t> wave = std::span(b.wave).first(pp::ChannelSamples);
     const auto onset = pp::findOnset(wave, wave[2]);
     if (!onset || *onset < pp::OnsetIndex + 1) return false;
-    pp::shiftedCopy(wave, wave, static_cast<std::int64_t>(*onset) - 1 - pp::OnsetIndex, pp::ChannelSamples - 1);
+    pp::shiftedCopy(wave, wave, static_cast<std::int64_t>(*onset) - 1 - pp::OnsetIndex,
+                    pp::ChannelSamples - 1);
     return true;
 }
 
@@ -73,7 +74,8 @@ void BM_MemcpyReadOut(benchmark::State& state) {
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(shot().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(shot().size()));
 }
 
 void BM_PreprocessShot(benchmark::State& state) {
@@ -85,9 +87,11 @@ void BM_PreprocessShot(benchmark::State& state) {
         benchmark::DoNotOptimize(preprocessShot(shot(), lscope, buffers));
         benchmark::ClobberMemory();
     }
-    const double perShot = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(shot().size()));
+    const double perShot =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(shot().size()));
     state.counters["x_memcpy"] = perShot / memcpySeconds;
     state.SetLabel(lscope >= pp::LongRangeFrom ? "long range: smooth" : "short range: interpolate");
 }

@@ -32,9 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 // A pseudo-terminal whose far end korvanscan opens as its serial port.
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) path_ = ptsname(master_);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            path_ = ptsname(master_);
     }
     ~PseudoTerminal() {
         if (master_ >= 0) close(master_);
@@ -43,14 +44,14 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     int master_;
     std::string path_;
 };
 
 // One automation connection: a request line out, a reply line back.
 class Control {
-public:
+  public:
     explicit Control(const std::string& socketPath) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -69,7 +70,8 @@ public:
 
     std::optional<std::string> request(const std::string& line) {
         const std::string out = line + "\n";
-        if (write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return std::nullopt;
+        if (write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
+            return std::nullopt;
         std::string reply;
         char c = 0;
         while (read(fd_, &c, 1) == 1) {
@@ -79,7 +81,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -108,10 +110,11 @@ Run startOnce(const std::filesystem::path& folder) {
     Run run;
     PseudoTerminal panel;
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "korvan.ini") << "[系统设置]\n显示界面=English\n自动关机=YES\n"
-                                         << "[Devices]\nSerialPort=" << panel.path() << "\n"
-                                         << "Board=sim:" << (folder / "no-board.sock").string() << "\n"
-                                         << "PowerOff=log\n";
+    std::ofstream(folder / "korvan.ini")
+        << "[系统设置]\n显示界面=English\n自动关机=YES\n"
+        << "[Devices]\nSerialPort=" << panel.path() << "\n"
+        << "Board=sim:" << (folder / "no-board.sock").string() << "\n"
+        << "PowerOff=log\n";
     const std::string socketPath = (folder / "control.sock").string();
     std::filesystem::remove(socketPath);
 
@@ -123,7 +126,8 @@ Run startOnce(const std::filesystem::path& folder) {
     envp.push_back(nullptr);
     std::string program = KORVANSCAN_PATH, home = folder.string();
     std::string homeOpt = "--home", controlOpt = "--control", socketArg = socketPath;
-    char* argv[] = {program.data(), homeOpt.data(), home.data(), controlOpt.data(), socketArg.data(), nullptr};
+    char* argv[] = {program.data(),    homeOpt.data(),   home.data(),
+                    controlOpt.data(), socketArg.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -138,7 +142,9 @@ Run startOnce(const std::filesystem::path& folder) {
         run.error = "cannot start " + program;
         return run;
     }
-    const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
 
     const auto deadline = start + std::chrono::seconds(60);
     std::optional<Control> control;

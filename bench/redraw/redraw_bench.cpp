@@ -7,7 +7,6 @@
 // Reports only.
 
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <random>
 
 #include "core/instrument.h"
@@ -48,7 +48,8 @@ void fillSyntheticWave(app::Instrument::Wave& wave) {
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double x = static_cast<double>(i);
         const double launch = 90 * std::exp(-x / 300);
-        const double echo = x > 30000 ? -60 * std::exp(-(x - 30000) / 800) * std::cos((x - 30000) / 120) : 0;
+        const double echo =
+            x > 30000 ? -60 * std::exp(-(x - 30000) / 800) * std::cos((x - 30000) / 120) : 0;
         const double sample = 128 + launch + echo + static_cast<double>(noise() % 7) - 3;
         wave[i] = static_cast<std::int32_t>(std::lround(std::clamp(sample, 0.0, 255.0)));
     }
@@ -104,7 +105,8 @@ void BM_Redraw(benchmark::State& state) {
     r.drawing.Drawing(r.picmain, r.pic, r.state.WaveA, false);
     const QPolygonF polyline = tracePolyline(r.picmain, TargetSize);
     const form::Segment& first = r.picmain.segments().front();
-    const QPen pen(qt::toQColor(first.color), r.view->context().penWidth(first.width), Qt::SolidLine, Qt::SquareCap);
+    const QPen pen(qt::toQColor(first.color), r.view->context().penWidth(first.width),
+                   Qt::SolidLine, Qt::SquareCap);
     const QColor back = qt::toQColor(r.picmain.backColor());
 
     double redrawSeconds = 0;

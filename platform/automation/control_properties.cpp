@@ -53,7 +53,8 @@ const std::array<Property, 21>& properties() {
         {"left", [](const Control& c) { return json::number(static_cast<long long>(c.left())); }},
         {"top", [](const Control& c) { return json::number(static_cast<long long>(c.top())); }},
         {"width", [](const Control& c) { return json::number(static_cast<long long>(c.width())); }},
-        {"height", [](const Control& c) { return json::number(static_cast<long long>(c.height())); }},
+        {"height",
+         [](const Control& c) { return json::number(static_cast<long long>(c.height())); }},
         {"x1", lineValue(&form::LineObject::x1)},
         {"y1", lineValue(&form::LineObject::y1)},
         {"x2", lineValue(&form::LineObject::x2)},
@@ -85,7 +86,8 @@ const std::array<Property, 21>& properties() {
         {"interval",
          [](const Control& c) -> std::optional<std::string> {
              if (c.kind() != ControlKind::Timer) return std::nullopt;
-             return json::number(static_cast<long long>(static_cast<const form::Timer&>(c).interval()));
+             return json::number(
+                 static_cast<long long>(static_cast<const form::Timer&>(c).interval()));
          }},
     }};
     return table;

@@ -9,7 +9,7 @@ namespace korvan::automation {
 enum class Readiness { Read, Write };
 
 class FdWatcher {
-public:
+  public:
     virtual ~FdWatcher() = default;
     // Calls `ready` on the loop's thread while `fd` is ready in that direction.
     // Watching again replaces the earlier callback.

@@ -89,9 +89,13 @@ std::string number(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string number(long long value) { return std::to_string(value); }
+std::string number(long long value) {
+    return std::to_string(value);
+}
 
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string flag(bool value) {
+    return value ? "true" : "false";
+}
 
 std::string stringArray(const std::vector<std::string>& items) {
     std::string out = "[";

@@ -16,8 +16,12 @@ namespace {
 
 const std::string Ok = "OK";
 
-std::string ok(const std::string& json) { return "OK " + json; }
-std::string err(const std::string& reason) { return "ERR " + reason; }
+std::string ok(const std::string& json) {
+    return "OK " + json;
+}
+std::string err(const std::string& reason) {
+    return "ERR " + reason;
+}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -131,14 +135,15 @@ std::string RequestHandler::press(Args args, bool twice) {
 }
 
 std::string RequestHandler::mouse(Args args, int phase) {
-    static constexpr const char* usage[] = {"usage: mousedown NAME B X Y", "usage: mousemove NAME B X Y",
-                                            "usage: mouseup NAME B X Y"};
+    static constexpr const char* usage[] = {
+        "usage: mousedown NAME B X Y", "usage: mousemove NAME B X Y", "usage: mouseup NAME B X Y"};
     const auto w = words(args);
     if (w.size() != 4) return err(usage[phase]);
     const auto button = parseNumber<int>(w[1]);
     const auto x = parseNumber<double>(w[2]);
     const auto y = parseNumber<double>(w[3]);
-    if (!button || *button < 0 || *button > 2) return err("button must be 0 (none), 1 (left) or 2 (right)");
+    if (!button || *button < 0 || *button > 2)
+        return err("button must be 0 (none), 1 (left) or 2 (right)");
     if (!x || !y) return err("X and Y must be numbers");
     std::string error;
     if (reachable(w[0], error) == nullptr) return err(error);
@@ -168,11 +173,13 @@ std::string RequestHandler::type(Args args) {
     const auto space = args.find(' ');
     if (args.empty() || space == 0) return err("usage: type NAME TEXT");
     const std::string_view name = args.substr(0, space);
-    const std::string_view text = space == std::string_view::npos ? std::string_view{} : args.substr(space + 1);
+    const std::string_view text =
+        space == std::string_view::npos ? std::string_view{} : args.substr(space + 1);
     std::string error;
     form::Control* control = reachable(name, error);
     if (control == nullptr) return err(error);
-    if (control->kind() != form::ControlKind::TextBox) return err(std::string(name) + " is not a text box");
+    if (control->kind() != form::ControlKind::TextBox)
+        return err(std::string(name) + " is not a text box");
     std::vector<int> keys;
     for (std::size_t pos = 0; pos < text.size();) {
         const auto cp = json::nextCodePoint(text, pos);
@@ -191,14 +198,16 @@ std::string RequestHandler::select(Args args) {
     std::string error;
     form::Control* control = reachable(w[0], error);
     if (control == nullptr) return err(error);
-    if (control->kind() != form::ControlKind::FileList) return err(std::string(w[0]) + " is not a file list");
+    if (control->kind() != form::ControlKind::FileList)
+        return err(std::string(w[0]) + " is not a file list");
     const auto index = parseNumber<int>(w[1]);
     const int count = static_cast<form::FileList*>(control)->listCount();
     if (!index || *index < 0 || *index >= count) {
         return err("index out of range: the list has " + std::to_string(count) + " entries");
     }
     postInput(w[0], [i = *index](form::Control& c) {
-        if (c.kind() == form::ControlKind::FileList) static_cast<form::FileList&>(c).setListIndex(i);
+        if (c.kind() == form::ControlKind::FileList)
+            static_cast<form::FileList&>(c).setListIndex(i);
     });
     return Ok;
 }

@@ -23,7 +23,7 @@ struct HandlerHooks {
 };
 
 class RequestHandler {
-public:
+  public:
     RequestHandler(form::Desktop& desktop, const StateSource& state, HandlerHooks hooks = {});
 
     // `request` without its line end; a trailing carriage return is ignored.
@@ -32,7 +32,7 @@ public:
     // Longest wait a client may ask for, in milliseconds.
     static constexpr std::uint32_t MaxWaitMs = 3'600'000;
 
-private:
+  private:
     using Args = std::string_view;
     std::string dispatch(std::string_view command, Args args);
 

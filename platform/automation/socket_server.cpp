@@ -1,17 +1,20 @@
 #include "automation/socket_server.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace korvan::automation {
 
 namespace {
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string systemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -39,8 +42,8 @@ struct SocketServer::Client {
     int fd = -1;
     std::string in;
     std::string out;
-    std::size_t sent = 0;  // bytes of `out` already written
-    bool busy = false;     // a request of this client is being answered
+    std::size_t sent = 0;   // bytes of `out` already written
+    bool busy = false;      // a request of this client is being answered
     bool peerDone = false;  // the client sent its last byte
     bool dead = false;      // broken or dropped: close as soon as not busy
     bool watchingWrite = false;
@@ -72,7 +75,8 @@ bool SocketServer::listen(const std::string& path, std::string& error) {
     }
     sockaddr_un address{};
     if (!fillAddress(path, address)) {
-        error = "socket path is empty or longer than " + std::to_string(sizeof address.sun_path - 1) + " bytes";
+        error = "socket path is empty or longer than " +
+                std::to_string(sizeof address.sun_path - 1) + " bytes";
         return false;
     }
     struct stat st {};
@@ -108,7 +112,8 @@ bool SocketServer::listen(const std::string& path, std::string& error) {
         ::close(fd);
         return false;
     }
-    if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 || ::lstat(path.c_str(), &st) != 0) {
+    if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 ||
+        ::lstat(path.c_str(), &st) != 0) {
         error = systemError("cannot listen on " + path);
         ::unlink(path.c_str());
         ::close(fd);
@@ -178,7 +183,8 @@ void SocketServer::serve(std::uint64_t id) {
         const auto end = client.in.find('\n');
         const std::size_t length = end == std::string::npos ? client.in.size() : end;
         if (length > MaxLineBytes) {
-            client.out += "ERR request line longer than " + std::to_string(MaxLineBytes) + " bytes\n";
+            client.out +=
+                "ERR request line longer than " + std::to_string(MaxLineBytes) + " bytes\n";
             flush(client);
             client.dead = true;
             break;
@@ -213,8 +219,8 @@ void SocketServer::onWritable(std::uint64_t id) {
 
 void SocketServer::flush(Client& client) {
     while (!client.dead && client.sent < client.out.size()) {
-        const ssize_t n = ::send(client.fd, client.out.data() + client.sent, client.out.size() - client.sent,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(client.fd, client.out.data() + client.sent,
+                                 client.out.size() - client.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             client.sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {

@@ -8,20 +8,21 @@
 // (`wait`), so other clients are served inside it; a client's own requests are
 // still answered one after the other, in order.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 #include "automation/fd_watcher.h"
 
 namespace korvan::automation {
 
 class SocketServer {
-public:
+  public:
     using LineHandler = std::function<std::string(const std::string& line)>;
 
     // A request line longer than this is refused and its client dropped.
@@ -42,7 +43,7 @@ public:
 
     std::size_t clientCount() const { return clients_.size(); }
 
-private:
+  private:
     struct Client;
 
     void acceptClients();

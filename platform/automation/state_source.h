@@ -8,7 +8,7 @@
 namespace korvan::automation {
 
 class StateSource {
-public:
+  public:
     virtual ~StateSource() = default;
     // JSON text of the value, or nullopt for an unknown name or a bad index.
     virtual std::optional<std::string> stateJson(const std::string& name) const = 0;

@@ -28,13 +28,24 @@ struct Font {
 
 // What changed, so that a view repaints only what it must.
 enum class Change {
-    Geometry, Visible, Enabled, Text, ToolTip, Tag, Colors, Font, Layout, ZOrder, Content, List
+    Geometry,
+    Visible,
+    Enabled,
+    Text,
+    ToolTip,
+    Tag,
+    Colors,
+    Font,
+    Layout,
+    ZOrder,
+    Content,
+    List
 };
 
 enum class MouseButton { None = 0, Left = 1, Right = 2 };
 
 class Control {
-public:
+  public:
     using Observer = std::function<void(Control&, Change)>;
 
     Control(ControlKind kind, std::string name, int index, Control* container);
@@ -132,10 +143,10 @@ public:
     int addObserver(Observer observer);
     void removeObserver(int id);
 
-protected:
+  protected:
     void notify(Change change);
 
-private:
+  private:
     friend class Form;
     ControlKind kind_;
     std::string name_;

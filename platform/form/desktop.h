@@ -14,7 +14,7 @@
 namespace korvan::form {
 
 class Desktop {
-public:
+  public:
     explicit Desktop(EventLoop& loop) : loop_(loop), boxes_(loop) {}
 
     EventLoop& loop() { return loop_; }
@@ -33,7 +33,7 @@ public:
     // "DialogLength.cmdKey(3)" on that form; a bare name on the first form.
     Control* findControl(const std::string& path) const;
 
-private:
+  private:
     EventLoop& loop_;
     MessageBoxes boxes_;
     std::vector<Form*> forms_;

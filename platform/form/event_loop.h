@@ -15,7 +15,7 @@ struct Date {
 };
 
 class EventLoop {
-public:
+  public:
     virtual ~EventLoop() = default;
 
     // Runs the events that are pending now, then returns.

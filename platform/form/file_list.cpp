@@ -9,7 +9,9 @@ namespace korvan::form {
 
 namespace {
 
-char fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char fold(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool wildcard(std::string_view name, std::string_view pat) {
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
@@ -80,9 +82,8 @@ void FileList::refresh() {
     const std::string selected = fileName();
     entries_ = std::move(found);
     const auto it = std::find(entries_.begin(), entries_.end(), selected);
-    listIndex_ = (selected.empty() || it == entries_.end())
-                     ? -1
-                     : static_cast<int>(it - entries_.begin());
+    listIndex_ =
+        (selected.empty() || it == entries_.end()) ? -1 : static_cast<int>(it - entries_.begin());
     notify(Change::List);
 }
 

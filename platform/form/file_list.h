@@ -9,7 +9,7 @@
 namespace korvan::form {
 
 class FileList : public Control {
-public:
+  public:
     FileList(std::string name, int index, Control* container);
 
     const std::string& path() const { return path_; }
@@ -31,7 +31,7 @@ public:
 
     static bool matches(const std::string& fileName, const std::string& pattern);
 
-private:
+  private:
     std::string path_;
     std::string pattern_ = "*.*";
     std::vector<std::string> entries_;

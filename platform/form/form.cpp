@@ -26,7 +26,8 @@ Control& Form::add(ControlKind kind, const std::string& name, int index, Control
 void Form::adopt(std::unique_ptr<Control> control) {
     const std::string key = folded(control->qualifiedName());
     if (byName_.count(key) != 0) {
-        throw std::logic_error("control " + control->qualifiedName() + " exists twice on " + name());
+        throw std::logic_error("control " + control->qualifiedName() + " exists twice on " +
+                               name());
     }
     control->zOrder_ = nextZOrder();
     byName_[key] = control.get();

@@ -12,7 +12,7 @@
 namespace korvan::form {
 
 class Form : public Control {
-public:
+  public:
     explicit Form(std::string name);
 
     // Creates a control of type T owned by this form. T's constructor takes
@@ -47,7 +47,7 @@ public:
 
     int nextZOrder() { return ++zCounter_; }
 
-private:
+  private:
     void adopt(std::unique_ptr<Control> control);
 
     std::vector<std::unique_ptr<Control>> controls_;

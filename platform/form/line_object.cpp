@@ -31,15 +31,31 @@ double LineObject::fromTwipsY(double v) const {
     return s != nullptr ? s->fromTwipsY(v) : v;
 }
 
-double LineObject::x1() const { return fromTwipsX(x1_); }
-double LineObject::y1() const { return fromTwipsY(y1_); }
-double LineObject::x2() const { return fromTwipsX(x2_); }
-double LineObject::y2() const { return fromTwipsY(y2_); }
+double LineObject::x1() const {
+    return fromTwipsX(x1_);
+}
+double LineObject::y1() const {
+    return fromTwipsY(y1_);
+}
+double LineObject::x2() const {
+    return fromTwipsX(x2_);
+}
+double LineObject::y2() const {
+    return fromTwipsY(y2_);
+}
 
-void LineObject::setX1(double v) { setPointsTwips(toTwipsX(v), y1_, x2_, y2_); }
-void LineObject::setY1(double v) { setPointsTwips(x1_, toTwipsY(v), x2_, y2_); }
-void LineObject::setX2(double v) { setPointsTwips(x1_, y1_, toTwipsX(v), y2_); }
-void LineObject::setY2(double v) { setPointsTwips(x1_, y1_, x2_, toTwipsY(v)); }
+void LineObject::setX1(double v) {
+    setPointsTwips(toTwipsX(v), y1_, x2_, y2_);
+}
+void LineObject::setY1(double v) {
+    setPointsTwips(x1_, toTwipsY(v), x2_, y2_);
+}
+void LineObject::setX2(double v) {
+    setPointsTwips(x1_, y1_, toTwipsX(v), y2_);
+}
+void LineObject::setY2(double v) {
+    setPointsTwips(x1_, y1_, x2_, toTwipsY(v));
+}
 
 void LineObject::setPoints(double x1, double y1, double x2, double y2) {
     setPointsTwips(toTwipsX(x1), toTwipsY(y1), toTwipsX(x2), toTwipsY(y2));

@@ -12,7 +12,7 @@ enum class LineStyle { Solid, Dash, Dot };
 enum class DrawMode { CopyPen, Xor };
 
 class LineObject : public Control {
-public:
+  public:
     LineObject(std::string name, int index, Control* container);
 
     // End points in the container's current units.
@@ -42,7 +42,7 @@ public:
     DrawMode drawMode() const { return mode_; }
     void setDrawMode(DrawMode m);
 
-private:
+  private:
     double toTwipsX(double v) const;
     double toTwipsY(double v) const;
     double fromTwipsX(double v) const;

@@ -18,7 +18,7 @@ struct MessageRecord {
 };
 
 class MessageBoxes {
-public:
+  public:
     explicit MessageBoxes(EventLoop& loop) : loop_(loop) {}
 
     // Shows the message and returns once OK has been pressed on it.
@@ -39,7 +39,7 @@ public:
     std::function<void(const MessageRecord&)> onShown;
     std::function<void(int id)> onClosed;
 
-private:
+  private:
     bool isOpen(int id) const;
 
     EventLoop& loop_;

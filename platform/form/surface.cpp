@@ -25,10 +25,18 @@ void Surface::resetScale() {
     notify(Change::Content);
 }
 
-double Surface::scaleLeft() const { return userScale_ ? scaleLeft_ : 0.0; }
-double Surface::scaleTop() const { return userScale_ ? scaleTop_ : 0.0; }
-double Surface::scaleWidth() const { return userScale_ ? scaleWidth_ : width(); }
-double Surface::scaleHeight() const { return userScale_ ? scaleHeight_ : height(); }
+double Surface::scaleLeft() const {
+    return userScale_ ? scaleLeft_ : 0.0;
+}
+double Surface::scaleTop() const {
+    return userScale_ ? scaleTop_ : 0.0;
+}
+double Surface::scaleWidth() const {
+    return userScale_ ? scaleWidth_ : width();
+}
+double Surface::scaleHeight() const {
+    return userScale_ ? scaleHeight_ : height();
+}
 
 double Surface::toTwipsX(double x) const {
     const double sw = scaleWidth();

@@ -24,7 +24,7 @@ struct TextItem {
 };
 
 class Surface : public Control {
-public:
+  public:
     Surface(std::string name, int index, Control* container);
 
     // Scale (left, top)-(right, bottom): the user coordinates of the corners.
@@ -63,7 +63,7 @@ public:
     // whether it must repaint.
     unsigned long long contentVersion() const { return version_; }
 
-private:
+  private:
     void contentChanged();
 
     bool userScale_ = false;

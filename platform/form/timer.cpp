@@ -9,7 +9,9 @@ Timer::Timer(std::string name, int index, Control* container, EventLoop& loop)
     setVisible(false);
 }
 
-Timer::~Timer() { loop_.stopTimer(*this); }
+Timer::~Timer() {
+    loop_.stopTimer(*this);
+}
 
 void Timer::setInterval(int ms) {
     interval_ = ms < 0 ? 0 : ms;

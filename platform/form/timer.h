@@ -12,7 +12,7 @@ namespace korvan::form {
 class EventLoop;
 
 class Timer : public Control {
-public:
+  public:
     Timer(std::string name, int index, Control* container, EventLoop& loop);
     ~Timer() override;
 
@@ -25,7 +25,7 @@ public:
     // Called by the event loop when the interval has passed.
     void fire();
 
-private:
+  private:
     EventLoop& loop_;
     int interval_ = 0;
 };

@@ -18,7 +18,9 @@ std::uint32_t VirtualEventLoop::tickCount() const {
     return static_cast<std::uint32_t>(tickBase_ + nowMs_);
 }
 
-void VirtualEventLoop::post(std::function<void()> event) { at(nowMs_, std::move(event)); }
+void VirtualEventLoop::post(std::function<void()> event) {
+    at(nowMs_, std::move(event));
+}
 
 void VirtualEventLoop::at(std::uint64_t atMs, std::function<void()> action) {
     scheduled_.push_back({atMs, order_++, std::move(action)});
@@ -28,7 +30,9 @@ void VirtualEventLoop::startTimer(Timer& timer, int intervalMs) {
     timers_[&timer] = {nowMs_ + static_cast<std::uint64_t>(intervalMs), intervalMs};
 }
 
-void VirtualEventLoop::stopTimer(Timer& timer) { timers_.erase(&timer); }
+void VirtualEventLoop::stopTimer(Timer& timer) {
+    timers_.erase(&timer);
+}
 
 void VirtualEventLoop::doEvents() {
     nowMs_ += stepMs_;

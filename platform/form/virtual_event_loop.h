@@ -14,7 +14,7 @@
 namespace korvan::form {
 
 class VirtualEventLoop : public EventLoop {
-public:
+  public:
     // startTimeOfDay: seconds since midnight at the start; step: milliseconds
     // the clock moves on each doEvents().
     explicit VirtualEventLoop(double startTimeOfDay = 10 * 3600.0, std::uint32_t stepMs = 1,
@@ -32,7 +32,9 @@ public:
     // Runs `action` when the virtual clock reaches `atMs` (since the start).
     void at(std::uint64_t atMs, std::function<void()> action);
     // Runs `action` `afterMs` from now.
-    void after(std::uint64_t afterMs, std::function<void()> action) { at(nowMs_ + afterMs, std::move(action)); }
+    void after(std::uint64_t afterMs, std::function<void()> action) {
+        at(nowMs_ + afterMs, std::move(action));
+    }
     // Lets events run until the clock has moved by `ms`.
     void runFor(std::uint64_t ms);
     // Lets events run until `done` holds or `limitMs` passed; true when done.
@@ -44,7 +46,7 @@ public:
     void setTickBase(std::uint32_t base) { tickBase_ = base; }
     void setDate(Date d) { date_ = d; }
 
-private:
+  private:
     struct Scheduled {
         std::uint64_t dueMs;
         std::uint64_t order;

@@ -10,11 +10,13 @@ void restackChildren(QWidget& parent) {
         if (widget == nullptr || view == nullptr || widget->isWindow()) continue;
         order.emplace_back(view->control().zOrder(), widget);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [z, widget] : order) widget->raise();
 }
 
-QPointF toControlUnits(const form::Control& control, const QWidget& widget, QPointF pixels, const ViewContext& ctx) {
+QPointF toControlUnits(const form::Control& control, const QWidget& widget, QPointF pixels,
+                       const ViewContext& ctx) {
     if (control.kind() == form::ControlKind::Surface) {
         const auto& surface = static_cast<const form::Surface&>(control);
         const double w = widget.width() > 0 ? widget.width() : 1;
@@ -27,9 +29,12 @@ QPointF toControlUnits(const form::Control& control, const QWidget& widget, QPoi
 
 form::MouseButton designButton(Qt::MouseButton button) {
     switch (button) {
-        case Qt::LeftButton: return form::MouseButton::Left;
-        case Qt::RightButton: return form::MouseButton::Right;
-        default: return form::MouseButton::None;
+        case Qt::LeftButton:
+            return form::MouseButton::Left;
+        case Qt::RightButton:
+            return form::MouseButton::Right;
+        default:
+            return form::MouseButton::None;
     }
 }
 

@@ -18,7 +18,7 @@ namespace korvan::qt {
 
 // Lets a container find the control behind any of its child widgets.
 class ControlView {
-public:
+  public:
     virtual ~ControlView() = default;
     virtual form::Control& control() const = 0;
     // Brings the widget up to date with every property of the control.
@@ -30,14 +30,15 @@ void restackChildren(QWidget& parent);
 
 // A position on a widget in the control's own units: its user scale for a
 // surface, twips otherwise.
-QPointF toControlUnits(const form::Control& control, const QWidget& widget, QPointF pixels, const ViewContext& ctx);
+QPointF toControlUnits(const form::Control& control, const QWidget& widget, QPointF pixels,
+                       const ViewContext& ctx);
 
 form::MouseButton designButton(Qt::MouseButton button);
 form::MouseButton designButtons(Qt::MouseButtons buttons);
 
 template <class Base>
 class BoundWidget : public Base, public ControlView {
-public:
+  public:
     BoundWidget(form::Control& control, const ViewContext& ctx, QWidget* parent)
         : Base(parent), control_(control), ctx_(ctx) {
         // The view may end before the model: a widget that is gone is not told.
@@ -51,21 +52,31 @@ public:
 
     void syncAll() override {
         using form::Change;
-        for (Change c : {Change::Colors, Change::Font, Change::Text, Change::ToolTip, Change::Layout,
-                         Change::Content, Change::List, Change::Enabled, Change::Geometry, Change::Visible}) {
+        for (Change c :
+             {Change::Colors, Change::Font, Change::Text, Change::ToolTip, Change::Layout,
+              Change::Content, Change::List, Change::Enabled, Change::Geometry, Change::Visible}) {
             sync(c);
         }
     }
 
-protected:
+  protected:
     virtual void sync(form::Change change) {
         switch (change) {
-            case form::Change::Geometry: placeWidget(); break;
-            case form::Change::Visible: this->setVisible(control_.visible()); break;
-            case form::Change::Enabled: this->setEnabled(control_.enabled()); break;
-            case form::Change::ToolTip: this->setToolTip(QString::fromStdString(control_.toolTip())); break;
+            case form::Change::Geometry:
+                placeWidget();
+                break;
+            case form::Change::Visible:
+                this->setVisible(control_.visible());
+                break;
+            case form::Change::Enabled:
+                this->setEnabled(control_.enabled());
+                break;
+            case form::Change::ToolTip:
+                this->setToolTip(QString::fromStdString(control_.toolTip()));
+                break;
             case form::Change::ZOrder:
-                if (this->parentWidget() != nullptr && !this->isWindow()) restackChildren(*this->parentWidget());
+                if (this->parentWidget() != nullptr && !this->isWindow())
+                    restackChildren(*this->parentWidget());
                 break;
             case form::Change::Layout:
                 if (control_.mousePointer() == form::MousePointer::Hand) {
@@ -74,7 +85,8 @@ protected:
                     this->unsetCursor();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     virtual void placeWidget() { this->setGeometry(ctx_.rect(control_)); }
@@ -94,7 +106,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         postMouse(&form::Control::mouseUp, designButton(event->button()), event->position());
-        if (clicksOnRelease() && event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint())) {
+        if (clicksOnRelease() && event->button() == Qt::LeftButton &&
+            this->rect().contains(event->position().toPoint())) {
             ctx_.post([&c = control_] { c.click(); });
         }
         Base::mouseReleaseEvent(event);
@@ -104,19 +117,21 @@ protected:
         Base::mouseDoubleClickEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (const int code = designKeyCode(*event)) ctx_.post([&c = control_, code] { c.keyDown(code); });
+        if (const int code = designKeyCode(*event))
+            ctx_.post([&c = control_, code] { c.keyDown(code); });
         keyInput(event);
     }
     void keyReleaseEvent(QKeyEvent* event) override {
         const int code = designKeyCode(*event);
-        if (code != 0 && !event->isAutoRepeat()) ctx_.post([&c = control_, code] { c.keyUp(code); });
+        if (code != 0 && !event->isAutoRepeat())
+            ctx_.post([&c = control_, code] { c.keyUp(code); });
         Base::keyReleaseEvent(event);
     }
 
     form::Control& control_;
     const ViewContext& ctx_;
 
-private:
+  private:
     using MouseEvent = void (form::Control::*)(form::MouseButton, double, double);
     void postMouse(MouseEvent what, form::MouseButton button, QPointF position) {
         const QPointF at = toControlUnits(control_, *this, position, ctx_);

@@ -1,10 +1,11 @@
 #include "qt/container_widget.h"
 
+#include <qdrawutil.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <qdrawutil.h>
 
 #include "qt/control_widgets.h"
 #include "qt/surface_painter.h"
@@ -24,14 +25,17 @@ ContainerWidget::ContainerWidget(form::Control& control, const ViewContext& ctx,
 void ContainerWidget::addLine(form::LineObject& line) {
     lines_.push_back(&line);
     std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const form::LineObject* a, const form::LineObject* b) { return a->zOrder() < b->zOrder(); });
+                     [](const form::LineObject* a, const form::LineObject* b) {
+                         return a->zOrder() < b->zOrder();
+                     });
     QPointer<QWidget> alive(this);
     line.addObserver([alive, this](form::Control&, form::Change change) {
         if (!alive) return;
         if (change == form::Change::ZOrder) {
-            std::stable_sort(lines_.begin(), lines_.end(), [](const form::LineObject* a, const form::LineObject* b) {
-                return a->zOrder() < b->zOrder();
-            });
+            std::stable_sort(lines_.begin(), lines_.end(),
+                             [](const form::LineObject* a, const form::LineObject* b) {
+                                 return a->zOrder() < b->zOrder();
+                             });
         }
         update();
     });
@@ -45,7 +49,8 @@ void ContainerWidget::sync(form::Change change) {
         case form::Change::Layout:
             update();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -62,7 +67,8 @@ void ContainerWidget::paintEvent(QPaintEvent*) {
 // ---- form window
 
 FormWindow::FormWindow(form::Form& form, const ViewContext& ctx, Placement placement)
-    : ContainerWidget(form, ctx, placement.main ? nullptr : placement.owner), placement_(std::move(placement)) {
+    : ContainerWidget(form, ctx, placement.main ? nullptr : placement.owner),
+      placement_(std::move(placement)) {
     const Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     setWindowFlags((placement_.main ? Qt::Window : Qt::Dialog) | frame);
     if (placement_.main) setWindowTitle(placement_.title);
@@ -109,7 +115,8 @@ void FormWindow::placeWidget() {
         // Full screen covers the screen whatever the size; a window has the
         // form's size (the design size while it has none) and keeps it.
         if (placement_.fullScreen) return;
-        setFixedSize(design.isEmpty() ? QSize(ctx_.px(DesignWidthTwips), ctx_.px(DesignHeightTwips)) : design.size());
+        setFixedSize(design.isEmpty() ? QSize(ctx_.px(DesignWidthTwips), ctx_.px(DesignHeightTwips))
+                                      : design.size());
         return;
     }
     setFixedSize(design.size());
@@ -118,8 +125,10 @@ void FormWindow::placeWidget() {
     if (placement_.owner != nullptr) at += placement_.owner->mapToGlobal(QPoint(0, 0));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - design.width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - design.height())));
+        at.setX(
+            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - design.width())));
+        at.setY(
+            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - design.height())));
     }
     move(at);
 }

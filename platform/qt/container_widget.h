@@ -14,18 +14,18 @@
 namespace korvan::qt {
 
 class ContainerWidget : public BoundWidget<QWidget> {
-public:
+  public:
     ContainerWidget(form::Control& control, const ViewContext& ctx, QWidget* parent);
 
     // A line object of this container: painted here, repainted when it changes.
     void addLine(form::LineObject& line);
 
-protected:
+  protected:
     void sync(form::Change change) override;
     void paintEvent(QPaintEvent* event) override;
     bool clicksOnRelease() const override { return true; }
 
-private:
+  private:
     std::vector<const form::LineObject*> lines_;
 };
 
@@ -33,23 +33,23 @@ private:
 // control box and cannot be closed from the window frame, as the design's
 // forms cannot.
 class FormWindow : public ContainerWidget {
-public:
+  public:
     struct Placement {
         bool main = false;
         bool fullScreen = false;
-        QString title;          // the main window's; dialogs show their caption
+        QString title;             // the main window's; dialogs show their caption
         QWidget* owner = nullptr;  // a dialog is placed relative to the main window
         // Runs once, before the window is first shown.
         std::function<void()> beforeFirstShow;
     };
     FormWindow(form::Form& form, const ViewContext& ctx, Placement placement);
 
-protected:
+  protected:
     void sync(form::Change change) override;
     void placeWidget() override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     Placement placement_;
 };
 

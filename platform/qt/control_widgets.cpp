@@ -10,14 +10,19 @@ namespace {
 
 Qt::Alignment toQtAlignment(form::Alignment a) {
     switch (a) {
-        case form::Alignment::Right: return Qt::AlignRight;
-        case form::Alignment::Centre: return Qt::AlignHCenter;
-        case form::Alignment::Left: break;
+        case form::Alignment::Right:
+            return Qt::AlignRight;
+        case form::Alignment::Centre:
+            return Qt::AlignHCenter;
+        case form::Alignment::Left:
+            break;
     }
     return Qt::AlignLeft;
 }
 
-QString cssColor(form::Color c) { return QStringLiteral("#%1").arg(c.rgb, 6, 16, QLatin1Char('0')); }
+QString cssColor(form::Color c) {
+    return QStringLiteral("#%1").arg(c.rgb, 6, 16, QLatin1Char('0'));
+}
 
 // Fore and back colour, and whether the widget paints a background at all.
 void applyPalette(QWidget& widget, const form::Control& control, QPalette::ColorRole back,
@@ -30,13 +35,16 @@ void applyPalette(QWidget& widget, const form::Control& control, QPalette::Color
 
 }  // namespace
 
-QColor toQColor(form::Color color) { return {color.red(), color.green(), color.blue()}; }
+QColor toQColor(form::Color color) {
+    return {color.red(), color.green(), color.blue()};
+}
 
 // ---- button
 
 ButtonWidget::ButtonWidget(form::Control& control, const ViewContext& ctx, QWidget* parent)
     : BoundWidget(control, ctx, parent) {
-    connect(this, &QPushButton::clicked, this, [this] { ctx_.post([&c = control_] { c.click(); }); });
+    connect(this, &QPushButton::clicked, this,
+            [this] { ctx_.post([&c = control_] { c.click(); }); });
 }
 
 void ButtonWidget::sync(form::Change change) {
@@ -47,20 +55,25 @@ void ButtonWidget::sync(form::Change change) {
             fitCaption();
             break;
         case form::Change::Font:
-        case form::Change::Geometry: fitCaption(); break;
+        case form::Change::Geometry:
+            fitCaption();
+            break;
         case form::Change::Colors: {
             // A style sheet, because the platform styles ignore a button's
             // palette background, and the design's coloured buttons are signals.
             const QString back = cssColor(control_.backColor());
             const QString fore = cssColor(control_.foreColor());
-            setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px outset #a0a0a0;"
-                                         " padding: 0px; }"
-                                         "QPushButton:pressed { border-style: inset; }"
-                                         "QPushButton:disabled { color: #808080; }")
-                              .arg(back, fore));
+            setStyleSheet(
+                QStringLiteral(
+                    "QPushButton { background-color: %1; color: %2; border: 2px outset #a0a0a0;"
+                    " padding: 0px; }"
+                    "QPushButton:pressed { border-style: inset; }"
+                    "QPushButton:disabled { color: #808080; }")
+                    .arg(back, fore));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -114,7 +127,8 @@ void LabelWidget::sync(form::Change change) {
             setFrameStyle(control_.border() ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
             placeWidget();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -122,8 +136,8 @@ void LabelWidget::placeWidget() {
     QRect r = ctx_.rect(control_);
     if (control_.autoSize()) {
         r.setSize(sizeHint());
-    } else if (control_.alignment() == form::Alignment::Left && !text().contains(QLatin1Char('\n')) &&
-               r.height() < 2 * fontMetrics().height()) {
+    } else if (control_.alignment() == form::Alignment::Left &&
+               !text().contains(QLatin1Char('\n')) && r.height() < 2 * fontMetrics().height()) {
         // A one-line label whose text runs past its right edge shows the text
         // whole rather than cut: the layout's widths were measured with the
         // original system's fonts, which ours need not match to the pixel.
@@ -150,13 +164,18 @@ void TextBoxWidget::sync(form::Change change) {
             if (text != this->text()) setText(text);
             break;
         }
-        case form::Change::Font: setFont(ctx_.font(control_.font())); break;
-        case form::Change::Colors: applyPalette(*this, control_, QPalette::Base, QPalette::Text); break;
+        case form::Change::Font:
+            setFont(ctx_.font(control_.font()));
+            break;
+        case form::Change::Colors:
+            applyPalette(*this, control_, QPalette::Base, QPalette::Text);
+            break;
         case form::Change::Layout:
             setAlignment(toQtAlignment(control_.alignment()) | Qt::AlignVCenter);
             setFrame(control_.border());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -168,7 +187,8 @@ void TextBoxWidget::keyInput(QKeyEvent* event) {
         case Qt::Key_End:
             QLineEdit::keyPressEvent(event);  // moving the cursor changes nothing
             return;
-        default: break;
+        default:
+            break;
     }
     if (const int ch = typedCharacter(*event)) {
         ctx_.post([&c = control_, ch] { c.typeChar(ch); });
@@ -193,9 +213,8 @@ void TextBoxWidget::typeText(const QString& text) {
 FileListWidget::FileListWidget(form::FileList& list, const ViewContext& ctx, QWidget* parent)
     : BoundWidget(list, ctx, parent), list_(list) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        ctx_.post([&l = list_, row] { l.setListIndex(row); });
-    });
+    connect(this, &QListWidget::currentRowChanged, this,
+            [this](int row) { ctx_.post([&l = list_, row] { l.setListIndex(row); }); });
 }
 
 void FileListWidget::sync(form::Change change) {
@@ -214,9 +233,14 @@ void FileListWidget::sync(form::Change change) {
             setCurrentRow(list_.listIndex());
             break;
         }
-        case form::Change::Font: setFont(ctx_.font(control_.font())); break;
-        case form::Change::Colors: applyPalette(*this, control_, QPalette::Base, QPalette::Text); break;
-        default: break;
+        case form::Change::Font:
+            setFont(ctx_.font(control_.font()));
+            break;
+        case form::Change::Colors:
+            applyPalette(*this, control_, QPalette::Base, QPalette::Text);
+            break;
+        default:
+            break;
     }
 }
 

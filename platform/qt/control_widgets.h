@@ -15,23 +15,23 @@ namespace korvan::qt {
 QColor toQColor(form::Color color);
 
 class ButtonWidget : public BoundWidget<QPushButton> {
-public:
+  public:
     ButtonWidget(form::Control& control, const ViewContext& ctx, QWidget* parent);
 
-protected:
+  protected:
     void sync(form::Change change) override;
 
-private:
+  private:
     // The design's font, made smaller when the caption would not fit the
     // button: our CJK font sets Latin text wider than the design's faces did.
     void fitCaption();
 };
 
 class LabelWidget : public BoundWidget<QLabel> {
-public:
+  public:
     LabelWidget(form::Control& control, const ViewContext& ctx, QWidget* parent);
 
-protected:
+  protected:
     void sync(form::Change change) override;
     // An auto-size label takes the size of its text at its place.
     void placeWidget() override;
@@ -41,26 +41,26 @@ protected:
 // The text belongs to the model: keys are typed into the control (its
 // key-press handler may swallow them) and the widget shows the result.
 class TextBoxWidget : public BoundWidget<QLineEdit> {
-public:
+  public:
     TextBoxWidget(form::Control& control, const ViewContext& ctx, QWidget* parent);
 
-protected:
+  protected:
     void sync(form::Change change) override;
     void keyInput(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
-private:
+  private:
     void typeText(const QString& text);
 };
 
 class FileListWidget : public BoundWidget<QListWidget> {
-public:
+  public:
     FileListWidget(form::FileList& list, const ViewContext& ctx, QWidget* parent);
 
-protected:
+  protected:
     void sync(form::Change change) override;
 
-private:
+  private:
     form::FileList& list_;
 };
 

@@ -20,11 +20,13 @@ QSizeF screenSize(bool fullScreen) {
 FormsView::FormsView(form::Desktop& desktop, const ViewOptions& options)
     : desktop_(desktop), options_(options), self_(std::make_shared<FormsView*>(this)) {
     QSizeF design(DesignWidthTwips, DesignHeightTwips);
-    if (!desktop.forms().empty() && desktop.forms().front()->width() > 0 && desktop.forms().front()->height() > 0) {
+    if (!desktop.forms().empty() && desktop.forms().front()->width() > 0 &&
+        desktop.forms().front()->height() > 0) {
         design = QSizeF(desktop.forms().front()->width(), desktop.forms().front()->height());
     }
-    ctx_ = std::make_unique<ViewContext>(choosePixelsPerTwip(design, screenSize(options.fullScreen), options.fullScreen),
-                                         desktop.loop());
+    ctx_ = std::make_unique<ViewContext>(
+        choosePixelsPerTwip(design, screenSize(options.fullScreen), options.fullScreen),
+        desktop.loop());
 
     std::weak_ptr<FormsView*> weak = self_;
     desktop.onFormRegistered = [weak](form::Form& form) {
@@ -86,9 +88,15 @@ void FormsView::buildControls(form::Form& form) {
         if (parent == nullptr) continue;
         QWidget* widget = nullptr;
         switch (control.kind()) {
-            case form::ControlKind::Button: widget = new ButtonWidget(control, *ctx_, parent); break;
-            case form::ControlKind::Label: widget = new LabelWidget(control, *ctx_, parent); break;
-            case form::ControlKind::TextBox: widget = new TextBoxWidget(control, *ctx_, parent); break;
+            case form::ControlKind::Button:
+                widget = new ButtonWidget(control, *ctx_, parent);
+                break;
+            case form::ControlKind::Label:
+                widget = new LabelWidget(control, *ctx_, parent);
+                break;
+            case form::ControlKind::TextBox:
+                widget = new TextBoxWidget(control, *ctx_, parent);
+                break;
             case form::ControlKind::FileList:
                 widget = new FileListWidget(static_cast<form::FileList&>(control), *ctx_, parent);
                 break;
@@ -105,7 +113,8 @@ void FormsView::buildControls(form::Form& form) {
                 }
                 break;
             case form::ControlKind::Form:
-            case form::ControlKind::Timer: break;
+            case form::ControlKind::Timer:
+                break;
         }
         if (widget == nullptr) continue;
         widgets_[&control] = widget;
@@ -117,8 +126,8 @@ void FormsView::buildControls(form::Form& form) {
 void FormsView::showMessage(const form::MessageRecord& record) {
     const QString title = record.title.empty() ? QString::fromStdString(options_.windowTitle)
                                                : QString::fromStdString(record.title);
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, QString::fromStdString(record.text), QMessageBox::Ok,
-                                main_.get());
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, QString::fromStdString(record.text),
+                                QMessageBox::Ok, main_.get());
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Modal for the operator's fingers, but shown without a loop of its own:
@@ -127,10 +136,11 @@ void FormsView::showMessage(const form::MessageRecord& record) {
     box->setFont(ctx_->font({"宋体", 10.5, false}));
     const int id = record.id;
     auto& boxes = desktop_.messageBoxes();
-    QObject::connect(box, &QMessageBox::finished, box, [&boxes, id, weak = std::weak_ptr<FormsView*>(self_)] {
-        if (weak.expired()) return;
-        boxes.acknowledge(id);
-    });
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [&boxes, id, weak = std::weak_ptr<FormsView*>(self_)] {
+                         if (weak.expired()) return;
+                         boxes.acknowledge(id);
+                     });
     boxes_[id] = box;
     box->show();
 }

@@ -16,7 +16,7 @@
 namespace korvan::qt {
 
 class FormsView {
-public:
+  public:
     // The factor is chosen once, from the main form's size (the design size
     // when the form has none yet) and the primary screen.
     FormsView(form::Desktop& desktop, const ViewOptions& options);
@@ -30,7 +30,7 @@ public:
     QWidget* widgetOf(const form::Control& control) const;
     QMessageBox* messageBoxOf(int id) const;
 
-private:
+  private:
     void addForm(form::Form& form);
     void buildControls(form::Form& form);
     void showMessage(const form::MessageRecord& record);

@@ -20,9 +20,13 @@ QtEventLoop::QtEventLoop() = default;
 
 QtEventLoop::~QtEventLoop() = default;
 
-void QtEventLoop::doEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventLoop::doEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-double QtEventLoop::timeOfDay() const { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+double QtEventLoop::timeOfDay() const {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
 
 std::uint32_t QtEventLoop::tickCount() const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -45,7 +49,9 @@ void QtEventLoop::idle() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void QtEventLoop::sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void QtEventLoop::sleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void QtEventLoop::post(std::function<void()> event) {
     QMetaObject::invokeMethod(&context_, std::move(event), Qt::QueuedConnection);

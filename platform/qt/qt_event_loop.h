@@ -12,7 +12,7 @@
 namespace korvan::qt {
 
 class QtEventLoop : public form::EventLoop {
-public:
+  public:
     QtEventLoop();
     ~QtEventLoop() override;
 
@@ -30,7 +30,7 @@ public:
     // sleeps between events instead of spinning.
     void waitFor(std::uint32_t ms);
 
-private:
+  private:
     // Posted events and timers belong to this object, so none runs after the
     // loop is gone.
     QObject context_;

@@ -7,7 +7,8 @@ void QtFdWatcher::watch(int fd, automation::Readiness direction, std::function<v
     Watch& w = watches_[key];
     w.ready = std::move(ready);
     if (!w.notifier) {
-        const auto type = direction == automation::Readiness::Read ? QSocketNotifier::Read : QSocketNotifier::Write;
+        const auto type = direction == automation::Readiness::Read ? QSocketNotifier::Read
+                                                                   : QSocketNotifier::Write;
         w.notifier = std::make_unique<QSocketNotifier>(fd, type);
         QObject::connect(w.notifier.get(), &QSocketNotifier::activated, [this, key] {
             const auto it = watches_.find(key);

@@ -14,11 +14,11 @@
 namespace korvan::qt {
 
 class QtFdWatcher : public automation::FdWatcher {
-public:
+  public:
     void watch(int fd, automation::Readiness direction, std::function<void()> ready) override;
     void unwatch(int fd, automation::Readiness direction) override;
 
-private:
+  private:
     struct Watch {
         std::unique_ptr<QSocketNotifier> notifier;
         std::function<void()> ready;

@@ -41,7 +41,9 @@ QtRuntime::QtRuntime(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
 
 QtRuntime::~QtRuntime() = default;
 
-form::EventLoop& QtRuntime::loop() { return impl_->loop; }
+form::EventLoop& QtRuntime::loop() {
+    return impl_->loop;
+}
 
 void QtRuntime::show(form::Desktop& desktop, const ViewOptions& options) {
     if (impl_->view) return;
@@ -76,8 +78,12 @@ bool QtRuntime::screenshot(const std::string& pngPath) {
     return saveScreenshot(QString::fromStdString(pngPath), error);
 }
 
-int QtRuntime::exec() { return QApplication::exec(); }
+int QtRuntime::exec() {
+    return QApplication::exec();
+}
 
-void QtRuntime::quit(int code) { QCoreApplication::exit(code); }
+void QtRuntime::quit(int code) {
+    QCoreApplication::exit(code);
+}
 
 }  // namespace korvan::qt

@@ -23,7 +23,7 @@ namespace korvan::qt {
 //   return runtime.exec();
 // The runtime must outlive the desktop and its forms.
 class QtRuntime {
-public:
+  public:
     // Creates the QApplication (or uses the one that exists); argc and argv
     // must outlive the runtime.
     QtRuntime(int& argc, char** argv);
@@ -56,7 +56,7 @@ public:
     int exec();
     void quit(int code = 0);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

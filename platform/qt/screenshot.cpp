@@ -19,7 +19,9 @@ std::vector<QWidget*> visibleWindows() {
         if (w->isVisible() && w->isWindow()) windows.push_back(w);
     }
     std::stable_sort(windows.begin(), windows.end(), [](QWidget* a, QWidget* b) {
-        const auto rank = [](QWidget* w) { return (w->isModal() ? 2 : 0) + (w->windowType() == Qt::Window ? 0 : 1); };
+        const auto rank = [](QWidget* w) {
+            return (w->isModal() ? 2 : 0) + (w->windowType() == Qt::Window ? 0 : 1);
+        };
         return rank(a) < rank(b);
     });
     return windows;

@@ -12,11 +12,14 @@ namespace {
 // Samples far outside the band would make coordinates the rasteriser cannot
 // take; anything beyond a few screens is off the surface anyway.
 constexpr double Limit = 1e6;
-double clamped(double v) { return std::clamp(v, -Limit, Limit); }
+double clamped(double v) {
+    return std::clamp(v, -Limit, Limit);
+}
 
 }  // namespace
 
-void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF size, const ViewContext& ctx) {
+void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF size,
+                      const ViewContext& ctx) {
     const double scaleWidth = surface.scaleWidth();
     const double scaleHeight = surface.scaleHeight();
     if (scaleWidth == 0 || scaleHeight == 0) return;
@@ -24,7 +27,9 @@ void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF si
     const double sy = size.height() / scaleHeight;
     const double left = surface.scaleLeft();
     const double top = surface.scaleTop();
-    const auto map = [&](double x, double y) { return QPointF(clamped((x - left) * sx), clamped((y - top) * sy)); };
+    const auto map = [&](double x, double y) {
+        return QPointF(clamped((x - left) * sx), clamped((y - top) * sy));
+    };
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -35,7 +40,9 @@ void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF si
     for (std::size_t i = 0; i < segments.size();) {
         const form::Segment& first = segments[i];
         run.clear();
-        for (; i < segments.size() && segments[i].color == first.color && segments[i].width == first.width; ++i) {
+        for (; i < segments.size() && segments[i].color == first.color &&
+               segments[i].width == first.width;
+             ++i) {
             const form::Segment& s = segments[i];
             run.append(QLineF(map(s.x1, s.y1), map(s.x2, s.y2)));
         }
@@ -49,13 +56,15 @@ void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF si
         painter.setPen(toQColor(text.color));
         painter.setFont(ctx.font(text.font));
         const QPointF at = map(text.x, text.y);
-        painter.drawText(QRectF(at, QSizeF(Limit, Limit)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+        painter.drawText(QRectF(at, QSizeF(Limit, Limit)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                          QString::fromStdString(text.text));
     }
     painter.restore();
 }
 
-void paintLineObjects(QPainter& painter, const std::vector<const form::LineObject*>& lines, const ViewContext& ctx) {
+void paintLineObjects(QPainter& painter, const std::vector<const form::LineObject*>& lines,
+                      const ViewContext& ctx) {
     painter.save();
     // Grid and cursor lines are mostly straight up or across: crisp, not blurred.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -64,8 +73,10 @@ void paintLineObjects(QPainter& painter, const std::vector<const form::LineObjec
         const double width = ctx.penWidth(line->borderWidth());
         Qt::PenStyle style = Qt::SolidLine;
         // Wide lines are drawn solid whatever their style, as the design's are.
-        if (line->borderWidth() <= 1 && line->borderStyle() == form::LineStyle::Dash) style = Qt::DashLine;
-        if (line->borderWidth() <= 1 && line->borderStyle() == form::LineStyle::Dot) style = Qt::DotLine;
+        if (line->borderWidth() <= 1 && line->borderStyle() == form::LineStyle::Dash)
+            style = Qt::DashLine;
+        if (line->borderWidth() <= 1 && line->borderStyle() == form::LineStyle::Dot)
+            style = Qt::DotLine;
         QPen pen(toQColor(line->borderColor()), width, style, Qt::FlatCap);
         painter.setPen(pen);
         painter.setCompositionMode(line->drawMode() == form::DrawMode::Xor

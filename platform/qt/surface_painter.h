@@ -12,7 +12,8 @@
 namespace korvan::qt {
 
 // `size` is the surface's widget size in pixels; the user scale maps onto it.
-void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF size, const ViewContext& ctx);
+void paintDisplayList(QPainter& painter, const form::Surface& surface, QSizeF size,
+                      const ViewContext& ctx);
 
 // Visible lines only, in the order given (back to front).
 void paintLineObjects(QPainter& painter, const std::vector<const form::LineObject*>& lines,

@@ -32,7 +32,7 @@ inline constexpr double MaxWindowPixelsPerTwip = 0.1;
 bool isChineseFace(const std::string& face);
 
 class ViewContext {
-public:
+  public:
     ViewContext(double pixelsPerTwip, form::EventLoop& loop);
 
     double pixelsPerTwip() const { return pixelsPerTwip_; }
@@ -52,7 +52,7 @@ public:
     // events as the instrument's own input does.
     void post(std::function<void()> input) const { loop_.post(std::move(input)); }
 
-private:
+  private:
     double pixelsPerTwip_;
     form::EventLoop& loop_;
     QString cjkFamily_;

@@ -6,7 +6,7 @@
 namespace korvan::services {
 
 class FakePowerOff final : public PowerOff {
-public:
+  public:
     bool shutDown() override {
         ++calls_;
         return result_;
@@ -16,7 +16,7 @@ public:
     // What shutDown() answers from now on (true at first).
     void setResult(bool result) { result_ = result; }
 
-private:
+  private:
     int calls_ = 0;
     bool result_ = true;
 };

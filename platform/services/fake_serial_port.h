@@ -3,15 +3,15 @@
 // and the test feeds input with inject(), which raises the receive event at
 // once when the threshold is met; the test decides on which loop to call it.
 
-#include "serial_port.h"
-
 #include <string>
 #include <vector>
+
+#include "serial_port.h"
 
 namespace korvan::services {
 
 class FakeSerialPort final : public SerialPort {
-public:
+  public:
     bool open(const std::string& device, const std::string& settings) override;
     void close() override;
     bool isOpen() const override { return open_; }
@@ -36,7 +36,7 @@ public:
     // Each successful write, in order.
     const std::vector<std::string>& writes() const { return writes_; }
 
-private:
+  private:
     bool open_ = false;
     bool failWrites_ = false;
     int failingOpens_ = 0;

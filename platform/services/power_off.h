@@ -14,7 +14,7 @@ enum class PowerOffAction { System, Exit, Log };
 PowerOffAction parsePowerOffAction(const std::string& text);
 
 class PowerOff {
-public:
+  public:
     virtual ~PowerOff() = default;
     // Shuts the system down with power-off, forced. Returns false when the
     // request could not be made.

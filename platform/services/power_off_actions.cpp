@@ -1,8 +1,8 @@
 #include "power_off_actions.h"
 
-#include "run_command.h"
-
 #include <ostream>
+
+#include "run_command.h"
 
 namespace korvan::services {
 namespace {
@@ -22,8 +22,8 @@ SystemPowerOff::SystemPowerOff(std::ostream& log) : log_(log) {}
 
 std::vector<std::vector<std::string>> SystemPowerOff::commands() {
     return {
-        {"/usr/bin/busctl", "--timeout=10", "call", "org.freedesktop.login1", "/org/freedesktop/login1",
-         "org.freedesktop.login1.Manager", "PowerOff", "b", "false"},
+        {"/usr/bin/busctl", "--timeout=10", "call", "org.freedesktop.login1",
+         "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PowerOff", "b", "false"},
         {"/usr/bin/systemctl", "poweroff", "-i"},
     };
 }
@@ -36,17 +36,21 @@ bool SystemPowerOff::shutDown() {
             log_ << "korvan: power-off: requested" << std::endl;
             return true;
         }
-        if (status) log_ << "korvan: power-off: refused, exit status " << *status << std::endl;
-        else log_ << "korvan: power-off: could not run " << command.front() << std::endl;
+        if (status)
+            log_ << "korvan: power-off: refused, exit status " << *status << std::endl;
+        else
+            log_ << "korvan: power-off: could not run " << command.front() << std::endl;
     }
     return false;
 }
 
-ExitPowerOff::ExitPowerOff(std::function<void()> quit, std::ostream& log) : quit_(std::move(quit)), log_(log) {}
+ExitPowerOff::ExitPowerOff(std::function<void()> quit, std::ostream& log)
+    : quit_(std::move(quit)), log_(log) {}
 
 bool ExitPowerOff::shutDown() {
     if (!quit_) {
-        log_ << "korvan: power-off: set to end the program, but there is nothing to end" << std::endl;
+        log_ << "korvan: power-off: set to end the program, but there is nothing to end"
+             << std::endl;
         return false;
     }
     log_ << "korvan: power-off: set to end the program; ending it" << std::endl;
@@ -61,11 +65,15 @@ bool LogPowerOff::shutDown() {
     return true;
 }
 
-std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit, std::ostream& log) {
+std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit,
+                                       std::ostream& log) {
     switch (action) {
-    case PowerOffAction::Exit: return std::make_unique<ExitPowerOff>(std::move(quit), log);
-    case PowerOffAction::Log: return std::make_unique<LogPowerOff>(log);
-    case PowerOffAction::System: break;
+        case PowerOffAction::Exit:
+            return std::make_unique<ExitPowerOff>(std::move(quit), log);
+        case PowerOffAction::Log:
+            return std::make_unique<LogPowerOff>(log);
+        case PowerOffAction::System:
+            break;
     }
     return std::make_unique<SystemPowerOff>(log);
 }

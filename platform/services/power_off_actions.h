@@ -2,13 +2,13 @@
 // The three ways of switching off: power the machine off, end the program,
 // or only log the request.
 
-#include "power_off.h"
-
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "power_off.h"
 
 namespace korvan::services {
 
@@ -17,40 +17,41 @@ namespace korvan::services {
 // inhibitors (the forced form). Both run directly, without a shell, with a
 // fixed argument list. Every attempt and its result is logged.
 class SystemPowerOff final : public PowerOff {
-public:
+  public:
     explicit SystemPowerOff(std::ostream& log);
     bool shutDown() override;
 
     // The commands tried in order; each is a full argument list.
     static std::vector<std::vector<std::string>> commands();
 
-private:
+  private:
     std::ostream& log_;
 };
 
 // Ends the program instead: calls the function it was given, which quits the
 // application's event loop.
 class ExitPowerOff final : public PowerOff {
-public:
+  public:
     ExitPowerOff(std::function<void()> quit, std::ostream& log);
     bool shutDown() override;
 
-private:
+  private:
     std::function<void()> quit_;
     std::ostream& log_;
 };
 
 // Only writes that a power-off was asked for.
 class LogPowerOff final : public PowerOff {
-public:
+  public:
     explicit LogPowerOff(std::ostream& log);
     bool shutDown() override;
 
-private:
+  private:
     std::ostream& log_;
 };
 
 // The power-off for a configured action; `quit` is used by Exit.
-std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit, std::ostream& log);
+std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit,
+                                       std::ostream& log);
 
 }  // namespace korvan::services

@@ -17,14 +17,15 @@ bool isWritableSectionName(std::string_view name) {
 // A key the parse would read back as the same key, not as a section
 // header, a comment or a key with another name.
 bool isWritableKeyName(std::string_view name) {
-    return !name.empty() && !holdsLineBreakOrNul(name) && name.find('=') == std::string_view::npos &&
-           name.front() != '[' && name.front() != ';';
+    return !name.empty() && !holdsLineBreakOrNul(name) &&
+           name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';';
 }
 
 }  // namespace
 
 ProfileText::ProfileText(std::string bytes)
-    : bytes_(std::move(bytes)), encoding_(isValidUtf8(bytes_) ? FileEncoding::Utf8 : FileEncoding::Gbk) {
+    : bytes_(std::move(bytes)),
+      encoding_(isValidUtf8(bytes_) ? FileEncoding::Utf8 : FileEncoding::Gbk) {
     parseLines();
 }
 
@@ -40,7 +41,8 @@ void ProfileText::parseLines() {
     }
 }
 
-ProfileText::Line ProfileText::parseLine(std::size_t begin, std::size_t contentEnd, std::size_t next) const {
+ProfileText::Line ProfileText::parseLine(std::size_t begin, std::size_t contentEnd,
+                                         std::size_t next) const {
     Line line;
     line.begin = begin;
     line.contentEnd = contentEnd;
@@ -76,7 +78,9 @@ ProfileText::KeyPlace ProfileText::find(std::string_view section, std::string_vi
     if (section.empty() || key.empty()) return place;
     std::size_t i = 0;
     for (; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Line::Kind::Section && equalsIgnoringAsciiCase(lines_[i].name, section)) break;
+        if (lines_[i].kind == Line::Kind::Section &&
+            equalsIgnoringAsciiCase(lines_[i].name, section))
+            break;
     }
     if (i == lines_.size()) return place;
     place.sectionLine = i;
@@ -90,7 +94,8 @@ ProfileText::KeyPlace ProfileText::find(std::string_view section, std::string_vi
     return place;
 }
 
-std::optional<std::string> ProfileText::rawValue(std::string_view section, std::string_view key) const {
+std::optional<std::string> ProfileText::rawValue(std::string_view section,
+                                                 std::string_view key) const {
     const KeyPlace place = find(section, key);
     if (!place.keyLine) return std::nullopt;
     return lines_[*place.keyLine].value;
@@ -136,12 +141,14 @@ std::optional<std::string> ProfileText::withValue(std::string_view section, std:
         // After the section's last non-blank line, so blank lines that
         // separate it from the next section stay where they are.
         std::size_t last = *place.sectionLine;
-        for (std::size_t i = last + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section; ++i) {
+        for (std::size_t i = last + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section;
+             ++i) {
             if (lines_[i].kind != Line::Kind::Blank) last = i;
         }
         const Line& anchor = lines_[last];
         const bool anchorHasBreak = bytes_[anchor.next - 1] == '\n';
-        return bytes_.substr(0, anchor.next) + (anchorHasBreak ? "" : eol) + keyLine + bytes_.substr(anchor.next);
+        return bytes_.substr(0, anchor.next) + (anchorHasBreak ? "" : eol) + keyLine +
+               bytes_.substr(anchor.next);
     }
 
     const auto encodedSection = encode(section);

@@ -15,7 +15,7 @@ namespace korvan::services {
 enum class FileEncoding { Utf8, Gbk };
 
 class ProfileText {
-public:
+  public:
     // Valid UTF-8 (with or without a byte-order mark) is UTF-8, anything else GBK.
     explicit ProfileText(std::string bytes);
 
@@ -33,7 +33,7 @@ public:
     std::optional<std::string> withValue(std::string_view section, std::string_view key,
                                          std::string_view value) const;
 
-private:
+  private:
     struct Line {
         enum class Kind { Blank, Comment, Section, Key, Other };
         Kind kind = Kind::Other;

@@ -11,7 +11,7 @@
 namespace korvan::services {
 
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
 
     // settings: "baud,parity,data,stop", e.g. "9600,N,8,1". False when the

@@ -1,10 +1,10 @@
 #include "serial_settings.h"
 
-#include "text_encoding.h"
-
 #include <charconv>
 #include <optional>
 #include <vector>
+
+#include "text_encoding.h"
 
 namespace korvan::services {
 namespace {
@@ -22,7 +22,8 @@ std::vector<std::string_view> splitFields(std::string_view text) {
 std::optional<int> wholeNumber(std::string_view field, int low, int high) {
     int number = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    if (field.empty() || error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
     if (number < low || number > high) return std::nullopt;
     return number;
 }
@@ -39,7 +40,8 @@ std::optional<Parity> parityLetter(std::string_view field) {
 std::variant<SerialSettings, std::string> parseSerialSettings(const std::string& text) {
     const std::string quoted = "serial settings \"" + text + "\": ";
     const auto fields = splitFields(text);
-    if (fields.size() != 4) return quoted + "expected baud,parity,data bits,stop bits such as 9600,N,8,1";
+    if (fields.size() != 4)
+        return quoted + "expected baud,parity,data bits,stop bits such as 9600,N,8,1";
     const auto baud = wholeNumber(fields[0], 50, 4'000'000);
     if (!baud) return quoted + "baud rate must be a whole number from 50 to 4000000";
     const auto parity = parityLetter(fields[1]);

@@ -36,7 +36,8 @@ std::string SettingsFile::read(const std::string& section, const std::string& ke
     return raw ? profileValue(*raw) : fallback;
 }
 
-bool SettingsFile::write(const std::string& section, const std::string& key, const std::string& value) {
+bool SettingsFile::write(const std::string& section, const std::string& key,
+                         const std::string& value) {
     SmallFileRead file = readSmallFile(path_, kMaxFileSize);
     if (file.status != SmallFileRead::Status::Ok && file.status != SmallFileRead::Status::Missing) {
         return false;

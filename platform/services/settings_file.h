@@ -12,7 +12,7 @@
 namespace korvan::services {
 
 class SettingsFile {
-public:
+  public:
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
@@ -24,7 +24,7 @@ public:
     // file cannot be written; the old file then stays as it was.
     bool write(const std::string& section, const std::string& key, const std::string& value);
 
-private:
+  private:
     std::string path_;
 };
 

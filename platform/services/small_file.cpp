@@ -13,7 +13,7 @@ namespace korvan::services {
 namespace {
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -31,7 +31,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -71,7 +71,8 @@ FileDescriptor createTemporaryBeside(const std::filesystem::path& target,
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) ::fsync(fd.get());
 }
 
@@ -133,7 +134,8 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
         // Keep the owner too where we may (running as root); otherwise the
         // file simply becomes ours, as any rewrite would make it.
         if (ok && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-            [[maybe_unused]] const int ignored = ::fchown(fd.get(), existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int ignored =
+                ::fchown(fd.get(), existing.st_uid, existing.st_gid);
         }
     }
     ok = ok && ::fsync(fd.get()) == 0;

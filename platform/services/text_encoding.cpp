@@ -40,7 +40,7 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t i) {
 }
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
     ~Converter() {
         if (ok()) iconv_close(handle_);
@@ -72,7 +72,7 @@ public:
         return Stop::Done;
     }
 
-private:
+  private:
     iconv_t handle_;
 };
 
@@ -94,8 +94,10 @@ std::string gbkToUtf8(std::string_view gbk) {
     if (!converter.ok()) {
         // Without the converter only ASCII can be trusted.
         for (const char c : gbk) {
-            if (static_cast<unsigned char>(c) < 0x80) output += c;
-            else output += kReplacementCharacter;
+            if (static_cast<unsigned char>(c) < 0x80)
+                output += c;
+            else
+                output += kReplacementCharacter;
         }
         return output;
     }

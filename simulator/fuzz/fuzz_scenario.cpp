@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto scenario =
-            korvansim::parseScenario(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.ini");
+        const auto scenario = korvansim::parseScenario(
+            std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.ini");
         for (const auto kind : {korvansim::ShotKind::Pulse, korvansim::ShotKind::ArcPulse,
                                 korvansim::ShotKind::ImpulseCurrent}) {
             korvansim::ShotParameters shot;

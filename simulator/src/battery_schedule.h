@@ -11,7 +11,7 @@
 namespace korvansim {
 
 class BatterySchedule {
-public:
+  public:
     BatterySchedule() = default;  // a full battery
 
     // Throws std::invalid_argument with a message for malformed levels.
@@ -19,7 +19,7 @@ public:
 
     std::uint8_t levelAt(double secondsSinceStart) const;
 
-private:
+  private:
     struct Step {
         double from;
         std::uint8_t level;

@@ -31,7 +31,8 @@ Board::Board(CaptureRenderer renderer)
 }
 
 std::uint32_t Board::threeBytes(std::uint8_t high, std::uint8_t middle, std::uint8_t low) const {
-    return (static_cast<std::uint32_t>(registers_[high]) << 16 | registers_[middle] << 8 | registers_[low]) &
+    return (static_cast<std::uint32_t>(registers_[high]) << 16 | registers_[middle] << 8 |
+            registers_[low]) &
            kRingMask;
 }
 
@@ -42,17 +43,18 @@ std::uint32_t Board::depth() const {
 
 std::uint32_t Board::pretrigger() const {
     // The trigger position register holds 2 * position - 1, complemented.
-    const std::uint32_t written = kRingMask - threeBytes(reg::kTrigPosHigh, reg::kTrigPosMiddle, reg::kTrigPosLow);
+    const std::uint32_t written =
+        kRingMask - threeBytes(reg::kTrigPosHigh, reg::kTrigPosMiddle, reg::kTrigPosLow);
     return (written + 1) / 2;
 }
 
 ChannelSettings Board::settingsOf(int channel) const {
     const ChannelFrontEnd& fe = channel == 1 ? ch1_ : ch2_;
     const int offset = channel == 1 ? offsets_.channel1 : offsets_.channel2;
-    const int calibrated =
-        OffsetStore::calibratedOffset(clockGroupOf(clockCode_), channel, offsetTableIndex(fe.attenuationCode));
-    return {countsPerVolt(fe.attenuationCode), kMidScale + kCountsPerOffsetCode * (offset - calibrated),
-            fe.grounded};
+    const int calibrated = OffsetStore::calibratedOffset(clockGroupOf(clockCode_), channel,
+                                                         offsetTableIndex(fe.attenuationCode));
+    return {countsPerVolt(fe.attenuationCode),
+            kMidScale + kCountsPerOffsetCode * (offset - calibrated), fe.grounded};
 }
 
 bool Board::fire(ShotKind kind, int pulseCode) {
@@ -68,7 +70,8 @@ void Board::trigger(ShotKind kind, int pulseCode) {
     request.kind = kind;
     request.pulseCode = pulseCode;
     request.sampleIntervalNs = sampleIntervalNs(clockCode_);
-    request.firstSample = static_cast<std::int64_t>(recorded) - static_cast<std::int64_t>(kRingPoints);
+    request.firstSample =
+        static_cast<std::int64_t>(recorded) - static_cast<std::int64_t>(kRingPoints);
     request.sampleCount = kRingPoints;
     request.channel1 = settingsOf(1);
     request.channel2 = settingsOf(2);
@@ -87,9 +90,12 @@ void Board::trigger(ShotKind kind, int pulseCode) {
 
 std::uint8_t Board::read(std::uint8_t address) {
     switch (address) {
-        case reg::kStoreData: return store_.readData();
-        case reg::kConfigStatus: return kConfigStatus;
-        default: break;
+        case reg::kStoreData:
+            return store_.readData();
+        case reg::kConfigStatus:
+            return kConfigStatus;
+        default:
+            break;
     }
     if (address >= reg::kPointerHigh) return readScope(address);
     if (address >= reg::kLaStatus && address <= reg::kLaPointerLow) return readAnalyser(address);
@@ -98,45 +104,64 @@ std::uint8_t Board::read(std::uint8_t address) {
 
 std::uint8_t Board::readScope(std::uint8_t address) {
     switch (address) {
-        case reg::kPointerHigh: return static_cast<std::uint8_t>(writePointer_ >> 16);
-        case reg::kPointerMiddle: return static_cast<std::uint8_t>(writePointer_ >> 8);
-        case reg::kPointerLow: return static_cast<std::uint8_t>(writePointer_);
-        case reg::kStatus: return triggered_ ? kTriggeredBit : 0;
-        case reg::kControl: return control_;
+        case reg::kPointerHigh:
+            return static_cast<std::uint8_t>(writePointer_ >> 16);
+        case reg::kPointerMiddle:
+            return static_cast<std::uint8_t>(writePointer_ >> 8);
+        case reg::kPointerLow:
+            return static_cast<std::uint8_t>(writePointer_);
+        case reg::kStatus:
+            return triggered_ ? kTriggeredBit : 0;
+        case reg::kControl:
+            return control_;
         case reg::kData: {
             const std::uint8_t value = ring_[streamByte_];
             streamByte_ = (streamByte_ + 1) % kStreamBytes;
             return value;
         }
-        default: return registers_[address];
+        default:
+            return registers_[address];
     }
 }
 
 std::uint8_t Board::readAnalyser(std::uint8_t address) {
     switch (address) {
-        case reg::kLaStatus: return analyserCaptured_ ? kTriggeredBit : 0;
-        case reg::kLaControl: return analyserCaptured_ ? kAnalyserDone : registers_[address];
+        case reg::kLaStatus:
+            return analyserCaptured_ ? kTriggeredBit : 0;
+        case reg::kLaControl:
+            return analyserCaptured_ ? kAnalyserDone : registers_[address];
         case reg::kLaData: {
             // The analyser's inputs carry a counter: each point holds the low
             // 16 bits of its own ring address, low byte first.
             const std::uint32_t point = analyserStreamByte_ / 2;
-            const std::uint8_t value = static_cast<std::uint8_t>(analyserStreamByte_ % 2 ? point >> 8 : point);
+            const std::uint8_t value =
+                static_cast<std::uint8_t>(analyserStreamByte_ % 2 ? point >> 8 : point);
             analyserStreamByte_ = (analyserStreamByte_ + 1) % kStreamBytes;
             return value;
         }
-        case reg::kLaPointerHigh: return static_cast<std::uint8_t>(analyserWritePointer_ >> 16);
-        case reg::kLaPointerMiddle: return static_cast<std::uint8_t>(analyserWritePointer_ >> 8);
-        case reg::kLaPointerLow: return static_cast<std::uint8_t>(analyserWritePointer_);
-        default: return registers_[address];
+        case reg::kLaPointerHigh:
+            return static_cast<std::uint8_t>(analyserWritePointer_ >> 16);
+        case reg::kLaPointerMiddle:
+            return static_cast<std::uint8_t>(analyserWritePointer_ >> 8);
+        case reg::kLaPointerLow:
+            return static_cast<std::uint8_t>(analyserWritePointer_);
+        default:
+            return registers_[address];
     }
 }
 
 void Board::write(std::uint8_t address, std::uint8_t value) {
     registers_[address] = value;
     switch (address) {
-        case reg::kStoreData: store_.writeData(value); return;
-        case reg::kStoreAddress: store_.selectAddress(value); return;
-        case reg::kStoreReadMode: store_.selectReadMode(value); return;
+        case reg::kStoreData:
+            store_.writeData(value);
+            return;
+        case reg::kStoreAddress:
+            store_.selectAddress(value);
+            return;
+        case reg::kStoreReadMode:
+            store_.selectReadMode(value);
+            return;
         case reg::kFrontEndStrobe:
             // The images and offset codes take effect only with their strobe.
             if (value == kApplyImages) {
@@ -147,11 +172,13 @@ void Board::write(std::uint8_t address, std::uint8_t value) {
                                          registers_[reg::kOffset126]);
             }
             return;
-        default: break;
+        default:
+            break;
     }
     if (address >= reg::kPointerHigh) {
         writeScope(address, value);
-    } else if (address >= reg::kLaStatus && address <= reg::kLaPointerLow && address != reg::kUserTrigger) {
+    } else if (address >= reg::kLaStatus && address <= reg::kLaPointerLow &&
+               address != reg::kUserTrigger) {
         writeAnalyser(address, value);
     } else if (address >= reg::kGenControl && address <= reg::kGenStartLow) {
         writeGenerator(address, value);
@@ -164,16 +191,19 @@ void Board::writeScope(std::uint8_t address, std::uint8_t value) {
             if (value == kForce && armed()) trigger(ShotKind::None, 0);
             return;
         case reg::kClockLow:
-            if (const auto code = clockCodeFromSelect(registers_[reg::kClockHigh], value)) clockCode_ = *code;
+            if (const auto code = clockCodeFromSelect(registers_[reg::kClockHigh], value))
+                clockCode_ = *code;
             return;
         case reg::kControl:
             control_ = value;
             if (value == kRun) triggered_ = false;
             if (value == kReadOut) {
-                streamByte_ = 2 * threeBytes(reg::kReadStartHigh, reg::kReadStartMiddle, reg::kReadStartLow);
+                streamByte_ =
+                    2 * threeBytes(reg::kReadStartHigh, reg::kReadStartMiddle, reg::kReadStartLow);
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -191,7 +221,8 @@ void Board::writeAnalyser(std::uint8_t address, std::uint8_t value) {
 
 void Board::writeGenerator(std::uint8_t address, std::uint8_t value) {
     if (address == reg::kGenMode && value == kGenLoading) {
-        generatorCursor_ = 3 * static_cast<std::size_t>(registers_[reg::kGenStartHigh] << 8 | registers_[reg::kGenStartLow]);
+        generatorCursor_ = 3 * static_cast<std::size_t>(registers_[reg::kGenStartHigh] << 8 |
+                                                        registers_[reg::kGenStartLow]);
     } else if (address == reg::kGenData && registers_[reg::kGenMode] == kGenLoading) {
         if (generatorCursor_ < generator_.size()) generator_[generatorCursor_++] = value;
     }

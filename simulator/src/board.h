@@ -35,9 +35,9 @@ struct ChannelSettings {
 
 struct CaptureRequest {
     ShotKind kind = ShotKind::None;
-    int pulseCode = 0;              // 0..7
+    int pulseCode = 0;  // 0..7
     double sampleIntervalNs = 12.5;
-    std::int64_t firstSample = 0;   // relative to the launch sample
+    std::int64_t firstSample = 0;  // relative to the launch sample
     std::size_t sampleCount = 0;
     ChannelSettings channel1;
     ChannelSettings channel2;
@@ -51,7 +51,7 @@ struct CaptureRecord {
 using CaptureRenderer = std::function<CaptureRecord(const CaptureRequest&)>;
 
 class Board {
-public:
+  public:
     static constexpr std::uint32_t kRingPoints = 0x40000;
     static constexpr std::uint32_t kRingMask = kRingPoints - 1;
     static constexpr std::size_t kGeneratorBytes = 1024 * 3;
@@ -79,7 +79,7 @@ public:
     const OffsetStore& offsetStore() const { return store_; }
     const std::array<std::uint8_t, kGeneratorBytes>& generatorMemory() const { return generator_; }
 
-private:
+  private:
     static constexpr std::uint8_t kIdle = 0, kRun = 1, kReadOut = 2;
 
     void trigger(ShotKind kind, int pulseCode);

@@ -46,7 +46,8 @@ BoardSocketServer::BoardSocketServer(const std::string& path, BridgeService& ser
     if (!listener_) fail("socket");
     // Owner-only from the moment the socket exists, not after a chmod race.
     const mode_t previous = ::umask(0177);
-    const int bound = ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bound =
+        ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     const int bindErrno = errno;
     ::umask(previous);
     if (bound != 0) {
@@ -61,7 +62,9 @@ BoardSocketServer::BoardSocketServer(const std::string& path, BridgeService& ser
     }
 }
 
-BoardSocketServer::~BoardSocketServer() { ::unlink(path_.c_str()); }
+BoardSocketServer::~BoardSocketServer() {
+    ::unlink(path_.c_str());
+}
 
 void BoardSocketServer::collect(std::vector<pollfd>& fds) {
     fds.push_back({listener_.get(), POLLIN, 0});
@@ -129,7 +132,8 @@ void BoardSocketServer::serveInput(Connection& c) {
 
 void BoardSocketServer::flush(Connection& c) {
     while (c.sent < c.output.size()) {
-        const ssize_t n = ::send(c.fd.get(), c.output.data() + c.sent, c.output.size() - c.sent, MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(c.fd.get(), c.output.data() + c.sent, c.output.size() - c.sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) c.dead = true;

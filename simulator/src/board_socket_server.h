@@ -15,7 +15,7 @@
 namespace korvansim {
 
 class BoardSocketServer : public PollSource {
-public:
+  public:
     // Binds and listens at path (which must not exist). Throws std::system_error.
     BoardSocketServer(const std::string& path, BridgeService& service);
     ~BoardSocketServer() override;
@@ -27,9 +27,10 @@ public:
 
     std::size_t connectionCount() const { return connections_.size(); }
 
-private:
+  private:
     struct Connection {
-        Connection(UniqueFd socket, BridgeService& service) : fd(std::move(socket)), session(service) {}
+        Connection(UniqueFd socket, BridgeService& service)
+            : fd(std::move(socket)), session(service) {}
         UniqueFd fd;
         BridgeSession session;
         std::vector<std::uint8_t> input;

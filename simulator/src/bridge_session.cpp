@@ -30,7 +30,8 @@ void BridgeSession::trace(const std::string& text, bool failed) const {
     if (service_.trace) service_.trace->line(failed ? text + " fail" : text);
 }
 
-BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& reply,
+BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
+                                            std::vector<std::uint8_t>& reply,
                                             std::size_t replyLimit) {
     Outcome outcome;
     Board& board = service_.board;
@@ -74,8 +75,11 @@ BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
                 const auto data = request.subspan(5, length);
                 const bool fails = service_.failTransfer.nextFails();
                 // An empty write has no bytes to show, and no empty field either.
-                const std::string shown = hex(data.first(std::min<std::size_t>(length, kTracedBytes)));
-                trace("write" + at + " " + std::to_string(length) + (shown.empty() ? "" : " " + shown), fails);
+                const std::string shown =
+                    hex(data.first(std::min<std::size_t>(length, kTracedBytes)));
+                trace("write" + at + " " + std::to_string(length) +
+                          (shown.empty() ? "" : " " + shown),
+                      fails);
                 if (!fails) {
                     for (const std::uint8_t b : data) board.write(address_, b);
                 }
@@ -93,7 +97,8 @@ BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
                 if (!fails) {
                     const std::size_t start = reply.size();
                     reply.resize(start + length);
-                    for (std::size_t i = 0; i < length; ++i) reply[start + i] = board.read(address_);
+                    for (std::size_t i = 0; i < length; ++i)
+                        reply[start + i] = board.read(address_);
                 }
                 outcome.consumed += 5;
                 break;

@@ -17,17 +17,17 @@ namespace korvansim {
 
 // Makes every n-th call fail (n = 0: none).
 class EveryNth {
-public:
+  public:
     explicit EveryNth(unsigned n) : n_(n) {}
     bool nextFails() { return n_ != 0 && ++count_ % n_ == 0; }
 
-private:
+  private:
     unsigned n_;
     unsigned long long count_ = 0;
 };
 
 class BridgeService {
-public:
+  public:
     // trace may be null. Register selections and transfers have separate
     // failure counters, so the library's reset-and-retry is met by both.
     BridgeService(Board& board, unsigned failEvery, TraceLog* trace)
@@ -40,7 +40,7 @@ public:
 };
 
 class BridgeSession {
-public:
+  public:
     static constexpr std::uint32_t kMaxTransfer = 16u * 1024 * 1024;
 
     explicit BridgeSession(BridgeService& service) : service_(service) {}
@@ -56,7 +56,7 @@ public:
     Outcome serve(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& reply,
                   std::size_t replyLimit = SIZE_MAX);
 
-private:
+  private:
     void trace(const std::string& text, bool failed) const;
 
     BridgeService& service_;

@@ -37,7 +37,8 @@ double edge(double t, double tau) {
 }
 
 double valueAt(const Component& c, double t) {
-    if (c.shape == Shape::Pulse) return c.amplitude * (edge(t, c.tauNs) - edge(t - c.widthNs, c.tauNs));
+    if (c.shape == Shape::Pulse)
+        return c.amplitude * (edge(t, c.tauNs) - edge(t - c.widthNs, c.tauNs));
     return t <= 0 ? 0 : c.amplitude * edge(t, c.tauNs) * std::exp(-t / c.widthNs);
 }
 
@@ -52,13 +53,15 @@ void addComponent(std::vector<double>& out, const Component& c, const ShotParame
     // Sample k (relative to the launch) is taken at (k + 0.5) dt.
     const auto relative = [&](double timeNs) { return timeNs / dt - 0.5; };
     const double first = std::ceil(relative(c.startNs)) - static_cast<double>(shot.firstSample);
-    const double last = std::floor(relative(c.startNs + supportNs(c))) - static_cast<double>(shot.firstSample);
+    const double last =
+        std::floor(relative(c.startNs + supportNs(c))) - static_cast<double>(shot.firstSample);
     const double size = static_cast<double>(out.size());
     if (last < 0 || first >= size) return;
     const auto begin = static_cast<std::size_t>(std::max(first, 0.0));
     const auto end = static_cast<std::size_t>(std::min(last + 1, size));
     for (std::size_t i = begin; i < end; ++i) {
-        const double t = (static_cast<double>(shot.firstSample) + static_cast<double>(i) + 0.5) * dt;
+        const double t =
+            (static_cast<double>(shot.firstSample) + static_cast<double>(i) + 0.5) * dt;
         out[i] += valueAt(c, t - c.startNs);
     }
 }
@@ -67,7 +70,9 @@ struct Line {
     const Scenario& s;
     double widthNs;
 
-    double outputMetresPerNs() const { return s.output.velocity.value_or(s.cable.velocity) / 1000.0; }
+    double outputMetresPerNs() const {
+        return s.output.velocity.value_or(s.cable.velocity) / 1000.0;
+    }
 
     // Amplitude left after travelling this far (dispersion spreads a pulse's
     // high frequencies, so wide pulses lose less than narrow ones).
@@ -111,8 +116,10 @@ std::vector<Component> pulseEchoes(const Scenario& s, const ShotParameters& shot
         echoes.push_back({2 * r.oneWayNs, launched * arrival * seen * line.loss(2 * r.pathMetres),
                           shot.pulseWidthNs, line.edgeTau(2 * r.pathMetres), Shape::Pulse});
         if (std::abs(seen) >= kStrongEcho && rhoSource != 0) {
-            echoes.push_back({4 * r.oneWayNs, launched * arrival * rhoSource * seen * seen * line.loss(4 * r.pathMetres),
-                              shot.pulseWidthNs, line.edgeTau(4 * r.pathMetres), Shape::Pulse});
+            echoes.push_back(
+                {4 * r.oneWayNs,
+                 launched * arrival * rhoSource * seen * seen * line.loss(4 * r.pathMetres),
+                 shot.pulseWidthNs, line.edgeTau(4 * r.pathMetres), Shape::Pulse});
         }
         passed *= 1 - r.rho * r.rho;
         if (passed == 0) break;
@@ -136,7 +143,8 @@ std::vector<Component> impulseTrain(const Scenario& s, const ShotParameters& sho
     const auto reflectors = reflectorsOf(s, true);
     const Reflector* fault = breakdownPoint(reflectors);
     const double recordEndNs =
-        (static_cast<double>(shot.firstSample) + static_cast<double>(shot.sampleCount)) * shot.sampleIntervalNs;
+        (static_cast<double>(shot.firstSample) + static_cast<double>(shot.sampleCount)) *
+        shot.sampleIntervalNs;
 
     // The current runs to and fro between the instrument's surge capacitor and
     // the arc at the fault; the coupler sees a pulse of the same polarity each
@@ -147,8 +155,8 @@ std::vector<Component> impulseTrain(const Scenario& s, const ShotParameters& sho
         const double path = 2 * n * (fault ? fault->pathMetres : 0);
         const double start = 2 * n * (fault ? fault->oneWayNs : 0);
         if (start > recordEndNs) break;
-        train.push_back({start, amplitude * line.loss(path), s.instrument.impulseTail, line.edgeTau(path),
-                         Shape::Impulse});
+        train.push_back({start, amplitude * line.loss(path), s.instrument.impulseTail,
+                         line.edgeTau(path), Shape::Impulse});
         if (!fault) break;
         amplitude *= s.instrument.impulseDecay;
     }
@@ -158,11 +166,14 @@ std::vector<Component> impulseTrain(const Scenario& s, const ShotParameters& sho
 }  // namespace
 
 double pulseWidthNs(int code) {
-    static constexpr std::array<double, kPulseCodeCount> kWidths{50, 100, 200, 500, 1000, 2000, 5000, 10000};
+    static constexpr std::array<double, kPulseCodeCount> kWidths{50,   100,  200,  500,
+                                                                 1000, 2000, 5000, 10000};
     return kWidths.at(static_cast<std::size_t>(code));
 }
 
-double reflectionCoefficient(double z1, double z2) { return (z2 - z1) / (z2 + z1); }
+double reflectionCoefficient(double z1, double z2) {
+    return (z2 - z1) / (z2 + z1);
+}
 
 double sourceReflection(const Scenario& s) {
     return reflectionCoefficient(firstLineImpedance(s), s.instrument.sourceImpedance);
@@ -172,14 +183,20 @@ std::vector<Reflector> reflectorsOf(const Scenario& s, bool arcBurning) {
     std::vector<Reflector> out;
     const double z0 = s.cable.impedance;
     const double outputLength = s.output.length;
-    const double connectorNs = outputLength / (s.output.velocity.value_or(s.cable.velocity) / 1000.0);
+    const double connectorNs =
+        outputLength / (s.output.velocity.value_or(s.cable.velocity) / 1000.0);
     const double cableMetresPerNs = s.cable.velocity / 1000.0;
     const auto at = [&](double distance, double rho, const FaultSpec& f, std::string what) {
-        out.push_back({connectorNs + distance / cableMetresPerNs, outputLength + distance, rho, std::move(what), f.kind});
+        out.push_back({connectorNs + distance / cableMetresPerNs, outputLength + distance, rho,
+                       std::move(what), f.kind});
     };
 
     if (outputLength > 0) {
-        out.push_back({connectorNs, outputLength, reflectionCoefficient(firstLineImpedance(s), z0), "connector", {}});
+        out.push_back({connectorNs,
+                       outputLength,
+                       reflectionCoefficient(firstLineImpedance(s), z0),
+                       "connector",
+                       {}});
     }
     double z = z0;  // impedance of the cable at the point reached
     for (const auto& f : s.faults) {
@@ -189,7 +206,8 @@ std::vector<Reflector> reflectorsOf(const Scenario& s, bool arcBurning) {
                 break;
             case FaultKind::Arc:
                 at(f.distance,
-                   shuntReflection(z, arcBurning ? f.arcResistance : f.resistance.value_or(kInsulationResistance)),
+                   shuntReflection(z, arcBurning ? f.arcResistance
+                                                 : f.resistance.value_or(kInsulationResistance)),
                    f, f.name);
                 break;
             case FaultKind::Open:
@@ -199,7 +217,8 @@ std::vector<Reflector> reflectorsOf(const Scenario& s, bool arcBurning) {
                 const double changed = z * f.ratio;
                 at(f.distance, reflectionCoefficient(z, changed), f, f.name);
                 if (f.span > 0) {
-                    at(f.distance + f.span, reflectionCoefficient(changed, z), f, f.name + " (far side)");
+                    at(f.distance + f.span, reflectionCoefficient(changed, z), f,
+                       f.name + " (far side)");
                 } else {
                     z = changed;
                 }
@@ -207,10 +226,17 @@ std::vector<Reflector> reflectorsOf(const Scenario& s, bool arcBurning) {
             }
         }
     }
-    const double endRho = s.cable.end == CableEnd::Open ? 1.0 : s.cable.end == CableEnd::Short ? -1.0 : 0.0;
-    out.push_back({connectorNs + s.cable.length / cableMetresPerNs, outputLength + s.cable.length, endRho, "end", {}});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Reflector& a, const Reflector& b) { return a.oneWayNs < b.oneWayNs; });
+    const double endRho = s.cable.end == CableEnd::Open    ? 1.0
+                          : s.cable.end == CableEnd::Short ? -1.0
+                                                           : 0.0;
+    out.push_back({connectorNs + s.cable.length / cableMetresPerNs,
+                   outputLength + s.cable.length,
+                   endRho,
+                   "end",
+                   {}});
+    std::stable_sort(out.begin(), out.end(), [](const Reflector& a, const Reflector& b) {
+        return a.oneWayNs < b.oneWayNs;
+    });
     return out;
 }
 

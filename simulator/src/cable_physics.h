@@ -54,10 +54,10 @@ AnalogRecord simulateShot(const Scenario& scenario, const ShotParameters& shot);
 
 // One point where the impedance seen by the travelling wave changes.
 struct Reflector {
-    double oneWayNs = 0;    // travel time from the instrument
-    double pathMetres = 0;  // distance from the instrument, output cable included
-    double rho = 0;         // reflection coefficient for a wave going outwards
-    std::string what;       // "connector", a fault's section name, "end"
+    double oneWayNs = 0;             // travel time from the instrument
+    double pathMetres = 0;           // distance from the instrument, output cable included
+    double rho = 0;                  // reflection coefficient for a wave going outwards
+    std::string what;                // "connector", a fault's section name, "end"
     std::optional<FaultKind> fault;  // set for the reflectors of a fault
 };
 

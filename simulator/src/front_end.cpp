@@ -31,7 +31,9 @@ constexpr std::array<AttenuationBits, 11> kAttenuationBits{{
 
 constexpr int kFallbackCode = 20000;
 
-int bit(std::uint8_t value, int n) { return (value >> n) & 1; }
+int bit(std::uint8_t value, int n) {
+    return (value >> n) & 1;
+}
 
 }  // namespace
 
@@ -39,8 +41,9 @@ ChannelFrontEnd decodeChannel1(std::uint8_t image122, std::uint8_t image123) {
     const std::uint8_t decade = image122 & 0x60;
     const std::uint8_t step = image123 & 0x0E;
     ChannelFrontEnd ch;
-    const auto found = std::find_if(kAttenuationBits.begin(), kAttenuationBits.end(),
-                                    [&](const auto& b) { return b.ch1Decade == decade && b.ch1Step == step; });
+    const auto found =
+        std::find_if(kAttenuationBits.begin(), kAttenuationBits.end(),
+                     [&](const auto& b) { return b.ch1Decade == decade && b.ch1Step == step; });
     ch.attenuationCode = found != kAttenuationBits.end() ? found->code : kFallbackCode;
     ch.grounded = bit(image122, 4) != 0;
     ch.acCoupled = bit(image122, 7) == 0;
@@ -51,8 +54,9 @@ ChannelFrontEnd decodeChannel2(std::uint8_t image122, std::uint8_t image123) {
     const std::uint8_t decade = image122 & 0x06;
     const std::uint8_t step = image123 & 0x70;
     ChannelFrontEnd ch;
-    const auto found = std::find_if(kAttenuationBits.begin(), kAttenuationBits.end(),
-                                    [&](const auto& b) { return b.ch2Decade == decade && b.ch2Step == step; });
+    const auto found =
+        std::find_if(kAttenuationBits.begin(), kAttenuationBits.end(),
+                     [&](const auto& b) { return b.ch2Decade == decade && b.ch2Step == step; });
     ch.attenuationCode = found != kAttenuationBits.end() ? found->code : kFallbackCode;
     ch.grounded = bit(image122, 3) != 0;
     ch.acCoupled = bit(image123, 7) == 0;
@@ -73,17 +77,30 @@ OffsetCodes decodeOffsets(std::uint8_t r124, std::uint8_t r125, std::uint8_t r12
 
 int offsetTableIndex(int code) {
     switch (code) {
-        case 20000: case 2000: return 0;
-        case 10000: case 1000: return 1;
-        case 5000: case 500: return 2;
-        case 2500: case 250: return 3;
-        case 200: return 4;
-        case 100: return 5;
-        default: return code < 100 ? 6 : 0;
+        case 20000:
+        case 2000:
+            return 0;
+        case 10000:
+        case 1000:
+            return 1;
+        case 5000:
+        case 500:
+            return 2;
+        case 2500:
+        case 250:
+            return 3;
+        case 200:
+            return 4;
+        case 100:
+            return 5;
+        default:
+            return code < 100 ? 6 : 0;
     }
 }
 
-double countsPerVolt(int attenuationCode) { return 4.0 * 20000.0 / std::max(attenuationCode, 1); }
+double countsPerVolt(int attenuationCode) {
+    return 4.0 * 20000.0 / std::max(attenuationCode, 1);
+}
 
 std::optional<int> clockCodeFromSelect(std::uint8_t r250, std::uint8_t r251) {
     static constexpr std::array<std::pair<int, int>, 8> kHigh{
@@ -101,15 +118,18 @@ std::optional<int> clockCodeFromSelect(std::uint8_t r250, std::uint8_t r251) {
     return std::nullopt;
 }
 
-double sampleIntervalNs(int clockCode) { return 12.5 * 8000.0 / std::max(clockCode, 1); }
+double sampleIntervalNs(int clockCode) {
+    return 12.5 * 8000.0 / std::max(clockCode, 1);
+}
 
-std::vector<std::uint8_t> digitize(std::span<const double> volts, const ChannelConversion& conversion,
-                                   std::mt19937_64& random) {
+std::vector<std::uint8_t> digitize(std::span<const double> volts,
+                                   const ChannelConversion& conversion, std::mt19937_64& random) {
     std::vector<std::uint8_t> out(volts.size());
     std::normal_distribution<double> noise(0.0, conversion.noiseCounts);
     const bool noisy = conversion.noiseCounts > 0;
     for (std::size_t i = 0; i < volts.size(); ++i) {
-        double counts = conversion.baseline + (conversion.grounded ? 0.0 : volts[i] * conversion.countsPerVolt);
+        double counts =
+            conversion.baseline + (conversion.grounded ? 0.0 : volts[i] * conversion.countsPerVolt);
         if (noisy) counts += noise(random);
         out[i] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(counts), 0.0, 255.0));
     }

@@ -53,12 +53,12 @@ struct ChannelConversion {
     double countsPerVolt = 4;
     double baseline = kMidScale;  // counts for 0 V
     bool grounded = false;
-    double noiseCounts = 0;       // rms
+    double noiseCounts = 0;  // rms
 };
 
 // Converts volts to 8-bit samples: scale, baseline, gaussian noise, rounding,
 // clipping at 0 and 255.
-std::vector<std::uint8_t> digitize(std::span<const double> volts, const ChannelConversion& conversion,
-                                   std::mt19937_64& random);
+std::vector<std::uint8_t> digitize(std::span<const double> volts,
+                                   const ChannelConversion& conversion, std::mt19937_64& random);
 
 }  // namespace korvansim

@@ -9,7 +9,9 @@ namespace korvansim {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto isBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
@@ -41,7 +43,8 @@ std::vector<IniSection> splitIniText(std::string_view text, std::string_view sou
         const std::string_view line = trim(withoutComment(raw));
         if (line.empty()) continue;
         const auto fail = [&](const std::string& what) {
-            throw ScenarioError(std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + what);
+            throw ScenarioError(std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " +
+                                what);
         };
         if (line.front() == '[') {
             if (line.back() != ']') fail("a section line must end with ']'");
@@ -51,11 +54,13 @@ std::vector<IniSection> splitIniText(std::string_view text, std::string_view sou
             continue;
         }
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos) fail("expected 'key = value' or '[section]', got '" + std::string(line) + "'");
+        if (eq == std::string_view::npos)
+            fail("expected 'key = value' or '[section]', got '" + std::string(line) + "'");
         const std::string_view key = trim(line.substr(0, eq));
         if (key.empty()) fail("missing key before '='");
         if (sections.empty()) fail("'" + std::string(key) + "' appears before the first [section]");
-        sections.back().entries.push_back(IniEntry{lowerCase(key), std::string(trim(line.substr(eq + 1))), lineNumber});
+        sections.back().entries.push_back(
+            IniEntry{lowerCase(key), std::string(trim(line.substr(eq + 1))), lineNumber});
     }
     return sections;
 }

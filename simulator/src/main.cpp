@@ -19,7 +19,9 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kFailure = 1;
 
-void logLine(const std::string& text) { std::cerr << "korvansim: " << text << std::endl; }
+void logLine(const std::string& text) {
+    std::cerr << "korvansim: " << text << std::endl;
+}
 
 }  // namespace
 

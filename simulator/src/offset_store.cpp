@@ -29,9 +29,12 @@ constexpr std::uint8_t kErased = 0xFF;
 
 const Table& tableFor(ClockGroup group, int channel) {
     switch (group) {
-        case ClockGroup::Clock8000: return channel == 1 ? kCh1Offsets8000 : kCh2Offsets8000;
-        case ClockGroup::Clock4000: return channel == 1 ? kCh1Offsets4000 : kCh2Offsets4000;
-        case ClockGroup::Other: break;
+        case ClockGroup::Clock8000:
+            return channel == 1 ? kCh1Offsets8000 : kCh2Offsets8000;
+        case ClockGroup::Clock4000:
+            return channel == 1 ? kCh1Offsets4000 : kCh2Offsets4000;
+        case ClockGroup::Other:
+            break;
     }
     return channel == 1 ? kCh1OffsetsOther : kCh2OffsetsOther;
 }
@@ -106,7 +109,8 @@ void OffsetStore::writeData(std::uint8_t value) {
 std::uint8_t OffsetStore::readData() {
     const bool wholeBlock = readMode_ == 2;
     const std::size_t size = wholeBlock ? kBlockSize : kTailSize;
-    const std::uint8_t value = cursor_ < size ? (wholeBlock ? block_[cursor_] : tail_[cursor_]) : kErased;
+    const std::uint8_t value =
+        cursor_ < size ? (wholeBlock ? block_[cursor_] : tail_[cursor_]) : kErased;
     ++cursor_;
     return value;
 }

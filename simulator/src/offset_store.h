@@ -17,7 +17,7 @@ namespace korvansim {
 enum class ClockGroup { Clock8000, Clock4000, Other };
 
 class OffsetStore {
-public:
+  public:
     static constexpr std::size_t kBlockSize = 520;
     static constexpr std::size_t kTailSize = 12;
     static constexpr int kEntries = 7;
@@ -37,10 +37,10 @@ public:
     OffsetStore();
 
     // Register traffic.
-    void selectReadMode(std::uint8_t mode);  // register 99; rewinds the data port
+    void selectReadMode(std::uint8_t mode);    // register 99; rewinds the data port
     void selectAddress(std::uint8_t address);  // register 98
-    void writeData(std::uint8_t value);      // register 97
-    std::uint8_t readData();                 // register 97, streams the selected part
+    void writeData(std::uint8_t value);        // register 97
+    std::uint8_t readData();                   // register 97, streams the selected part
 
     // The factory calibration: the offset code that puts this board's baseline
     // at mid-scale, by clock group, channel (1 or 2) and table index. These are
@@ -52,7 +52,7 @@ public:
 
     const std::array<std::uint8_t, kBlockSize>& block() const { return block_; }
 
-private:
+  private:
     void putEntry(std::size_t tableStart, int index, int value);
 
     std::array<std::uint8_t, kBlockSize> block_{};

@@ -27,33 +27,38 @@ Number parseNumber(const std::string& option, const std::string& text) {
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
-    const std::map<std::string, std::function<void(const std::string&, const std::string&)>> handlers{
-        {"--dir", [&](const std::string&, const std::string& v) { options.dir = v; }},
-        {"--scenario", [&](const std::string&, const std::string& v) { options.scenario = v; }},
-        {"--trace", [&](const std::string&, const std::string& v) { options.trace = v; }},
-        {"--fail-every",
-         [&](const std::string& o, const std::string& v) {
-             options.failEvery = parseNumber<unsigned>(o, v);
-             if (options.failEvery == 0) throw UsageError(o + " expects a count of 1 or more");
-         }},
-        {"--battery",
-         [&](const std::string& o, const std::string& v) {
-             try {
-                 options.battery = BatterySchedule::parse(v);
-             } catch (const std::invalid_argument& e) {
-                 throw UsageError(o + ": " + e.what());
-             }
-         }},
-        {"--battery-interval",
-         [&](const std::string& o, const std::string& v) {
-             options.batteryInterval = parseNumber<double>(o, v);
-             if (!std::isfinite(options.batteryInterval) || options.batteryInterval < 0.01 ||
-                 options.batteryInterval > 86400) {
-                 throw UsageError(o + " expects seconds between 0.01 and 86400, got '" + v + "'");
-             }
-         }},
-        {"--seed", [&](const std::string& o, const std::string& v) { options.seed = parseNumber<std::uint64_t>(o, v); }},
-    };
+    const std::map<std::string, std::function<void(const std::string&, const std::string&)>>
+        handlers{
+            {"--dir", [&](const std::string&, const std::string& v) { options.dir = v; }},
+            {"--scenario", [&](const std::string&, const std::string& v) { options.scenario = v; }},
+            {"--trace", [&](const std::string&, const std::string& v) { options.trace = v; }},
+            {"--fail-every",
+             [&](const std::string& o, const std::string& v) {
+                 options.failEvery = parseNumber<unsigned>(o, v);
+                 if (options.failEvery == 0) throw UsageError(o + " expects a count of 1 or more");
+             }},
+            {"--battery",
+             [&](const std::string& o, const std::string& v) {
+                 try {
+                     options.battery = BatterySchedule::parse(v);
+                 } catch (const std::invalid_argument& e) {
+                     throw UsageError(o + ": " + e.what());
+                 }
+             }},
+            {"--battery-interval",
+             [&](const std::string& o, const std::string& v) {
+                 options.batteryInterval = parseNumber<double>(o, v);
+                 if (!std::isfinite(options.batteryInterval) || options.batteryInterval < 0.01 ||
+                     options.batteryInterval > 86400) {
+                     throw UsageError(o + " expects seconds between 0.01 and 86400, got '" + v +
+                                      "'");
+                 }
+             }},
+            {"--seed",
+             [&](const std::string& o, const std::string& v) {
+                 options.seed = parseNumber<std::uint64_t>(o, v);
+             }},
+        };
 
     std::map<std::string, bool> seen;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -15,7 +15,7 @@
 namespace korvansim {
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -25,8 +25,8 @@ struct Options {
     std::optional<std::string> trace;
     unsigned failEvery = 0;  // 0: no failures
     BatterySchedule battery;
-    double batteryInterval = 3.33;       // seconds
-    std::optional<std::uint64_t> seed;   // none: a fresh seed per run
+    double batteryInterval = 3.33;      // seconds
+    std::optional<std::uint64_t> seed;  // none: a fresh seed per run
 };
 
 // Throws UsageError with a message fit for stderr.

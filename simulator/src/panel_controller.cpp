@@ -25,7 +25,8 @@ void PanelController::handle(const PanelFrame& frame) {
     ShotKind kind = ShotKind::Pulse;
     const char* name = "pulse";
     switch (frame.code) {
-        case kCommandPulse: break;
+        case kCommandPulse:
+            break;
         case kCommandArcShot:
             kind = ShotKind::ArcPulse;
             name = "arc shot";
@@ -43,8 +44,8 @@ void PanelController::handle(const PanelFrame& frame) {
             return;
     }
     if (frame.argument >= kPulseCodeCount) {
-        log_("panel: ignored " + std::string(name) + " with pulse-width code " + hexByte(frame.argument) +
-             " (codes 0..7)");
+        log_("panel: ignored " + std::string(name) + " with pulse-width code " +
+             hexByte(frame.argument) + " (codes 0..7)");
         return;
     }
     const bool captured = board_.fire(kind, frame.argument);

@@ -14,7 +14,7 @@
 namespace korvansim {
 
 class PanelController {
-public:
+  public:
     using Log = std::function<void(const std::string&)>;
 
     PanelController(Board& board, Log log) : board_(board), log_(std::move(log)) {}
@@ -23,7 +23,7 @@ public:
 
     int shutdownRequests() const { return shutdownRequests_; }
 
-private:
+  private:
     void handle(const PanelFrame& frame);
 
     Board& board_;

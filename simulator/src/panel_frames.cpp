@@ -10,10 +10,12 @@ void PanelFrameParser::feed(std::span<const std::uint8_t> bytes, std::vector<Pan
         // Drop leading bytes until the pending ones can still start a frame.
         // Each byte is dropped at most once, so the work per byte is bounded.
         while (size_ > 0) {
-            const bool startOk = pending_[0] == kFrameStart1 && (size_ < 2 || pending_[1] == kFrameStart2);
+            const bool startOk =
+                pending_[0] == kFrameStart1 && (size_ < 2 || pending_[1] == kFrameStart2);
             const bool endOk = size_ < kFrameSize || pending_[kFrameSize - 1] == kFrameEnd;
             if (startOk && endOk) break;
-            std::copy(pending_.begin() + 1, pending_.begin() + static_cast<std::ptrdiff_t>(size_), pending_.begin());
+            std::copy(pending_.begin() + 1, pending_.begin() + static_cast<std::ptrdiff_t>(size_),
+                      pending_.begin());
             --size_;
         }
         if (size_ == kFrameSize) {

@@ -30,11 +30,11 @@ struct PanelFrame {
 };
 
 class PanelFrameParser {
-public:
+  public:
     // Appends every frame completed by these bytes to frames.
     void feed(std::span<const std::uint8_t> bytes, std::vector<PanelFrame>& frames);
 
-private:
+  private:
     std::array<std::uint8_t, kFrameSize> pending_{};
     std::size_t size_ = 0;
 };

@@ -13,7 +13,9 @@
 namespace korvansim {
 namespace {
 
-[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ PanelPort::PanelPort(Receiver receiver) : receiver_(std::move(receiver)) {
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B9600);
     ::cfsetospeed(&tio, B9600);
-    tio.c_cflag = (tio.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB)) | CS8 | CLOCAL | CREAD;
+    tio.c_cflag =
+        (tio.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB)) | CS8 | CLOCAL | CREAD;
     if (::tcsetattr(master_.get(), TCSANOW, &tio) != 0) fail("tcsetattr");
 
     heldSlave_.reset(::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -42,13 +45,16 @@ PanelPort::PanelPort(Receiver receiver) : receiver_(std::move(receiver)) {
 
 void PanelPort::send(std::span<const std::uint8_t> bytes) {
     int unread = 0;
-    if (::ioctl(heldSlave_.get(), FIONREAD, &unread) == 0 && unread > 0) ::tcflush(heldSlave_.get(), TCIFLUSH);
+    if (::ioctl(heldSlave_.get(), FIONREAD, &unread) == 0 && unread > 0)
+        ::tcflush(heldSlave_.get(), TCIFLUSH);
     // Non-blocking: a full line drops the frame rather than stalling the board.
     while (::write(master_.get(), bytes.data(), bytes.size()) < 0 && errno == EINTR) {
     }
 }
 
-void PanelPort::collect(std::vector<pollfd>& fds) { fds.push_back({master_.get(), POLLIN, 0}); }
+void PanelPort::collect(std::vector<pollfd>& fds) {
+    fds.push_back({master_.get(), POLLIN, 0});
+}
 
 void PanelPort::dispatch(std::span<const pollfd> fds) {
     if (fds.empty() || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;

@@ -21,7 +21,7 @@
 namespace korvansim {
 
 class PanelPort : public PollSource {
-public:
+  public:
     using Receiver = std::function<void(std::span<const std::uint8_t>)>;
 
     // Allocates the pseudo-terminal, sets it raw at 9600 baud. Throws
@@ -36,7 +36,7 @@ public:
     void collect(std::vector<pollfd>& fds) override;
     void dispatch(std::span<const pollfd> fds) override;
 
-private:
+  private:
     Receiver receiver_;
     UniqueFd master_;
     UniqueFd heldSlave_;

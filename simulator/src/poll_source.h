@@ -10,7 +10,7 @@
 namespace korvansim {
 
 class PollSource {
-public:
+  public:
     virtual ~PollSource() = default;
     virtual void collect(std::vector<pollfd>& fds) = 0;
     // fds: exactly the entries this source appended in collect().

@@ -20,7 +20,8 @@ bool someoneListens(const std::string& path) {
     if (path.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    return fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    return fd &&
+           ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ RunDirectory::RunDirectory(const std::string& dir) : dir_(dir) {
     }
     std::error_code error;
     if (fs::exists(dir_, error)) {
-        if (!fs::is_directory(dir_, error)) throw RunDirectoryError("'" + dir + "' exists and is not a folder");
+        if (!fs::is_directory(dir_, error))
+            throw RunDirectoryError("'" + dir + "' exists and is not a folder");
         return;
     }
     if (!fs::create_directories(dir_, error) && error) {
@@ -50,11 +52,13 @@ void RunDirectory::linkPanel(const std::string& slavePath) {
     std::error_code error;
     const auto status = fs::symlink_status(link, error);
     if (fs::exists(status)) {
-        if (!fs::is_symlink(status)) throw RunDirectoryError("'" + link.string() + "' exists and is not a link");
+        if (!fs::is_symlink(status))
+            throw RunDirectoryError("'" + link.string() + "' exists and is not a link");
         fs::remove(link, error);
     }
     fs::create_symlink(slavePath, link, error);
-    if (error) throw RunDirectoryError("cannot create link '" + link.string() + "': " + error.message());
+    if (error)
+        throw RunDirectoryError("cannot create link '" + link.string() + "': " + error.message());
     linked_ = true;
 }
 
@@ -63,8 +67,10 @@ void RunDirectory::clearSocket() const {
     std::error_code error;
     const auto status = fs::symlink_status(path, error);
     if (!fs::exists(status)) return;
-    if (status.type() != fs::file_type::socket) throw RunDirectoryError("'" + path + "' exists and is not a socket");
-    if (someoneListens(path)) throw RunDirectoryError("'" + path + "' is served by another simulator");
+    if (status.type() != fs::file_type::socket)
+        throw RunDirectoryError("'" + path + "' exists and is not a socket");
+    if (someoneListens(path))
+        throw RunDirectoryError("'" + path + "' is served by another simulator");
     fs::remove(path, error);
 }
 

@@ -11,12 +11,12 @@
 namespace korvansim {
 
 class RunDirectoryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class RunDirectory {
-public:
+  public:
     // Creates the folder (owner-only when it is new). Throws RunDirectoryError.
     explicit RunDirectory(const std::string& dir);
     ~RunDirectory();
@@ -31,7 +31,7 @@ public:
     // Makes room for the socket: removes a stale one, refuses a live one.
     void clearSocket() const;
 
-private:
+  private:
     std::filesystem::path dir_;
     bool linked_ = false;
 };

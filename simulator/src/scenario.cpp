@@ -18,7 +18,7 @@ namespace {
 // Reads the entries of one section against a table of the keys it accepts, so
 // that a misspelt key is an error instead of a silently ignored setting.
 class SectionReader {
-public:
+  public:
     using Setter = std::function<void(const IniEntry&)>;
 
     SectionReader(std::string_view source, const IniSection& section)
@@ -32,12 +32,14 @@ public:
             const auto setter = setters_.find(entry.key);
             if (setter == setters_.end()) {
                 std::string known;
-                for (const auto& [name, unused] : setters_) known += (known.empty() ? "" : ", ") + name;
-                fail(entry.line, "unknown key '" + entry.key + "' in [" + section_.name + "] (known: " + known + ")");
+                for (const auto& [name, unused] : setters_)
+                    known += (known.empty() ? "" : ", ") + name;
+                fail(entry.line, "unknown key '" + entry.key + "' in [" + section_.name +
+                                     "] (known: " + known + ")");
             }
             if (const auto [it, fresh] = seen.emplace(entry.key, entry.line); !fresh) {
-                fail(entry.line, "'" + entry.key + "' given twice in [" + section_.name + "] (first on line " +
-                                     std::to_string(it->second) + ")");
+                fail(entry.line, "'" + entry.key + "' given twice in [" + section_.name +
+                                     "] (first on line " + std::to_string(it->second) + ")");
             }
             if (entry.value.empty()) fail(entry.line, "'" + entry.key + "' needs a value");
             setter->second(entry);
@@ -63,25 +65,28 @@ public:
         }
         if (value < lowest || value > highest) {
             std::ostringstream range;
-            range << "'" << entry.key << "' = " << entry.value << " is outside " << lowest << " .. " << highest;
+            range << "'" << entry.key << "' = " << entry.value << " is outside " << lowest << " .. "
+                  << highest;
             fail(entry.line, range.str());
         }
         return value;
     }
 
     template <typename Enum>
-    Enum choice(const IniEntry& entry, const std::vector<std::pair<std::string_view, Enum>>& options) const {
+    Enum choice(const IniEntry& entry,
+                const std::vector<std::pair<std::string_view, Enum>>& options) const {
         std::string names;
         for (const auto& [name, value] : options) {
             if (entry.value == name) return value;
             names += (names.empty() ? "" : " | ") + std::string(name);
         }
-        fail(entry.line, "'" + entry.key + "' must be one of " + names + ", got '" + entry.value + "'");
+        fail(entry.line,
+             "'" + entry.key + "' must be one of " + names + ", got '" + entry.value + "'");
     }
 
     const IniSection& section() const { return section_; }
 
-private:
+  private:
     std::string_view source_;
     const IniSection& section_;
     std::map<std::string, Setter> setters_;
@@ -94,8 +99,9 @@ void readCable(const SectionReader& base, CableSpec& cable) {
     r.key("velocity", [&](const IniEntry& e) { cable.velocity = r.number(e, 1, 299); });
     r.key("length", [&](const IniEntry& e) { cable.length = r.number(e, 1, 200000); });
     r.key("end", [&](const IniEntry& e) {
-        cable.end = r.choice<CableEnd>(e, {{"open", CableEnd::Open}, {"short", CableEnd::Short},
-                                           {"matched", CableEnd::Matched}});
+        cable.end = r.choice<CableEnd>(
+            e,
+            {{"open", CableEnd::Open}, {"short", CableEnd::Short}, {"matched", CableEnd::Matched}});
     });
     r.key("impedance", [&](const IniEntry& e) { cable.impedance = r.number(e, 0.1, 10000); });
     r.key("attenuation", [&](const IniEntry& e) { cable.attenuation = r.number(e, 0, 100); });
@@ -111,23 +117,29 @@ FaultSpec readFault(const SectionReader& base) {
     fault.name = r.section().name;
     r.key("distance", [&](const IniEntry& e) { fault.distance = r.number(e, 0, 200000); });
     r.key("kind", [&](const IniEntry& e) {
-        fault.kind = r.choice<FaultKind>(e, {{"open", FaultKind::Open}, {"short", FaultKind::Short},
-                                             {"impedance", FaultKind::Impedance}, {"arc", FaultKind::Arc}});
+        fault.kind = r.choice<FaultKind>(e, {{"open", FaultKind::Open},
+                                             {"short", FaultKind::Short},
+                                             {"impedance", FaultKind::Impedance},
+                                             {"arc", FaultKind::Arc}});
     });
     r.key("resistance", [&](const IniEntry& e) { fault.resistance = r.number(e, 0, kHuge); });
     r.key("ratio", [&](const IniEntry& e) { fault.ratio = r.number(e, 0.01, 100); });
     r.key("span", [&](const IniEntry& e) { fault.span = r.number(e, 0, 200000); });
-    r.key("arc_resistance", [&](const IniEntry& e) { fault.arcResistance = r.number(e, 0, kHuge); });
+    r.key("arc_resistance",
+          [&](const IniEntry& e) { fault.arcResistance = r.number(e, 0, kHuge); });
     r.apply();
     if (!r.has("distance")) r.fail(r.section().line, "[" + fault.name + "] needs 'distance' (m)");
-    if (!r.has("kind")) r.fail(r.section().line, "[" + fault.name + "] needs 'kind' (open | short | impedance | arc)");
+    if (!r.has("kind"))
+        r.fail(r.section().line,
+               "[" + fault.name + "] needs 'kind' (open | short | impedance | arc)");
 
     // Keys that only make sense for some kinds are refused elsewhere, since a
     // value that silently does nothing is worse than a clear message.
     const auto onlyFor = [&](const std::string& key, std::initializer_list<FaultKind> kinds) {
         if (r.has(key) && std::find(kinds.begin(), kinds.end(), fault.kind) == kinds.end()) {
             r.fail(r.section().line, "'" + key + "' does not apply to a fault of kind " +
-                                         std::string(toString(fault.kind)) + " in [" + fault.name + "]");
+                                         std::string(toString(fault.kind)) + " in [" + fault.name +
+                                         "]");
         }
     };
     onlyFor("resistance", {FaultKind::Open, FaultKind::Short, FaultKind::Arc});
@@ -148,17 +160,21 @@ void readOutput(const SectionReader& base, OutputCableSpec& output) {
 void readInstrument(const SectionReader& base, InstrumentSpec& in) {
     SectionReader r = base;
     r.key("pulse_amplitude", [&](const IniEntry& e) { in.pulseAmplitude = r.number(e, 0, 10000); });
-    r.key("source_impedance", [&](const IniEntry& e) { in.sourceImpedance = r.number(e, 0.1, 10000); });
+    r.key("source_impedance",
+          [&](const IniEntry& e) { in.sourceImpedance = r.number(e, 0.1, 10000); });
     r.key("rise_time", [&](const IniEntry& e) { in.riseTime = r.number(e, 0, 10000); });
     r.key("noise", [&](const IniEntry& e) { in.noise = r.number(e, 0, 10000); });
     r.key("adc_noise", [&](const IniEntry& e) { in.adcNoise = r.number(e, 0, 100); });
-    r.key("impulse_amplitude", [&](const IniEntry& e) { in.impulseAmplitude = r.number(e, 0, 10000); });
+    r.key("impulse_amplitude",
+          [&](const IniEntry& e) { in.impulseAmplitude = r.number(e, 0, 10000); });
     r.key("impulse_decay", [&](const IniEntry& e) { in.impulseDecay = r.number(e, 0, 0.99); });
     r.key("impulse_tail", [&](const IniEntry& e) { in.impulseTail = r.number(e, 1, 100000); });
     r.apply();
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -192,21 +208,22 @@ Scenario parseScenario(std::string_view text, std::string_view sourceName) {
     if (!haveCable) throw ScenarioError(std::string(sourceName) + ": no [cable] section");
 
     auto& faults = scenario.faults;
-    std::stable_sort(faults.begin(), faults.end(),
-                     [](const FaultSpec& a, const FaultSpec& b) { return a.distance < b.distance; });
+    std::stable_sort(faults.begin(), faults.end(), [](const FaultSpec& a, const FaultSpec& b) {
+        return a.distance < b.distance;
+    });
     for (std::size_t i = 0; i < faults.size(); ++i) {
         const auto& f = faults[i];
         const double reach = f.distance + (f.kind == FaultKind::Impedance ? f.span : 0.0);
         if (f.distance <= 0 || reach >= scenario.cable.length) {
             std::ostringstream msg;
             msg << sourceName << ": [" << f.name << "] at " << f.distance << " m"
-                << (reach != f.distance ? " (with its span)" : "") << " must lie inside the cable (0 .. "
-                << scenario.cable.length << " m)";
+                << (reach != f.distance ? " (with its span)" : "")
+                << " must lie inside the cable (0 .. " << scenario.cable.length << " m)";
             throw ScenarioError(msg.str());
         }
         if (i > 0 && faults[i - 1].distance == f.distance) {
-            throw ScenarioError(std::string(sourceName) + ": [" + faults[i - 1].name + "] and [" + f.name +
-                                "] lie at the same distance");
+            throw ScenarioError(std::string(sourceName) + ": [" + faults[i - 1].name + "] and [" +
+                                f.name + "] lie at the same distance");
         }
     }
     return scenario;
@@ -227,19 +244,26 @@ Scenario loadScenario(const std::string& path) {
 
 std::string_view toString(FaultKind kind) {
     switch (kind) {
-        case FaultKind::Open: return "open";
-        case FaultKind::Short: return "short";
-        case FaultKind::Impedance: return "impedance";
-        case FaultKind::Arc: return "arc";
+        case FaultKind::Open:
+            return "open";
+        case FaultKind::Short:
+            return "short";
+        case FaultKind::Impedance:
+            return "impedance";
+        case FaultKind::Arc:
+            return "arc";
     }
     return "?";
 }
 
 std::string_view toString(CableEnd end) {
     switch (end) {
-        case CableEnd::Open: return "open";
-        case CableEnd::Short: return "short";
-        case CableEnd::Matched: return "matched";
+        case CableEnd::Open:
+            return "open";
+        case CableEnd::Short:
+            return "short";
+        case CableEnd::Matched:
+            return "matched";
     }
     return "?";
 }

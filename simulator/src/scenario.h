@@ -14,7 +14,7 @@
 namespace korvansim {
 
 class ScenarioError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -28,44 +28,44 @@ enum class FaultKind {
 };
 
 struct CableSpec {
-    double velocity = 0;             // m/us
-    double length = 0;               // m, from the connector
+    double velocity = 0;  // m/us
+    double length = 0;    // m, from the connector
     CableEnd end = CableEnd::Open;
-    double impedance = 30;           // ohm
-    double attenuation = 2.0;        // dB/km for a 100 ns pulse; wider pulses lose less
-    double dispersion = 20;          // ns of rise time per km travelled
+    double impedance = 30;     // ohm
+    double attenuation = 2.0;  // dB/km for a 100 ns pulse; wider pulses lose less
+    double dispersion = 20;    // ns of rise time per km travelled
 };
 
 struct FaultSpec {
-    std::string name;                // section name, for messages
-    double distance = 0;             // m from the connector
+    std::string name;     // section name, for messages
+    double distance = 0;  // m from the connector
     FaultKind kind = FaultKind::Short;
     std::optional<double> resistance;  // ohm: shunt (short, arc) or series (open)
-    double ratio = 0.8;              // impedance: new impedance / old impedance
-    double span = 0;                 // impedance: length of the changed section, 0 = lasting change
-    double arcResistance = 0.5;      // arc: resistance of the burning arc, ohm
+    double ratio = 0.8;                // impedance: new impedance / old impedance
+    double span = 0;             // impedance: length of the changed section, 0 = lasting change
+    double arcResistance = 0.5;  // arc: resistance of the burning arc, ohm
 };
 
 struct OutputCableSpec {
-    double length = 0;               // m; 0 = no output cable
-    std::optional<double> velocity;  // m/us; default: the cable's
-    std::optional<double> impedance; // ohm; default: the cable's
+    double length = 0;                // m; 0 = no output cable
+    std::optional<double> velocity;   // m/us; default: the cable's
+    std::optional<double> impedance;  // ohm; default: the cable's
 };
 
 struct InstrumentSpec {
-    double pulseAmplitude = 10;      // V launched into the first line
-    double sourceImpedance = 50;     // ohm
-    double riseTime = 4;             // ns, the launch edge before any cable
-    double noise = 2;                // mV rms at the input, scaled by the gain
-    double adcNoise = 0.35;          // converter counts rms, at every gain
-    double impulseAmplitude = 8;     // V of the first impulse-current pulse at the coupler
-    double impulseDecay = 0.6;       // amplitude ratio of one impulse-current pulse to the one before
-    double impulseTail = 300;        // ns, decay time of one impulse-current pulse
+    double pulseAmplitude = 10;   // V launched into the first line
+    double sourceImpedance = 50;  // ohm
+    double riseTime = 4;          // ns, the launch edge before any cable
+    double noise = 2;             // mV rms at the input, scaled by the gain
+    double adcNoise = 0.35;       // converter counts rms, at every gain
+    double impulseAmplitude = 8;  // V of the first impulse-current pulse at the coupler
+    double impulseDecay = 0.6;    // amplitude ratio of one impulse-current pulse to the one before
+    double impulseTail = 300;     // ns, decay time of one impulse-current pulse
 };
 
 struct Scenario {
     CableSpec cable;
-    std::vector<FaultSpec> faults;   // sorted by distance
+    std::vector<FaultSpec> faults;  // sorted by distance
     OutputCableSpec output;
     InstrumentSpec instrument;
 };

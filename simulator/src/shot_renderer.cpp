@@ -7,7 +7,8 @@
 
 namespace korvansim {
 
-ShotRenderer::ShotRenderer(Scenario scenario, std::uint64_t seed) : scenario_(std::move(scenario)), random_(seed) {}
+ShotRenderer::ShotRenderer(Scenario scenario, std::uint64_t seed)
+    : scenario_(std::move(scenario)), random_(seed) {}
 
 CaptureRecord ShotRenderer::render(const CaptureRequest& request) {
     ShotParameters shot;

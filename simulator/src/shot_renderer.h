@@ -13,14 +13,14 @@
 namespace korvansim {
 
 class ShotRenderer {
-public:
+  public:
     ShotRenderer(Scenario scenario, std::uint64_t seed);
 
     CaptureRecord render(const CaptureRequest& request);
 
     const Scenario& scenario() const { return scenario_; }
 
-private:
+  private:
     Scenario scenario_;
     std::mt19937_64 random_;
 };

@@ -43,7 +43,8 @@ void Simulator::sendBatteryReport(double secondsSinceStart) {
 void Simulator::run(int stopFd) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(batteryInterval_));
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(batteryInterval_));
     auto nextReport = start + interval;
 
     std::array<PollSource*, 2> sources{&port_, server_.get()};
@@ -58,14 +59,18 @@ void Simulator::run(int stopFd) {
             bounds[i + 1] = fds.size();
         }
 
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextReport - Clock::now()).count();
-        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<decltype(wait)>(wait, 0)));
-        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+        const auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(nextReport - Clock::now()).count();
+        const int ready =
+            ::poll(fds.data(), fds.size(), static_cast<int>(std::max<decltype(wait)>(wait, 0)));
+        if (ready < 0 && errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "poll");
         if (ready > 0 && (fds[0].revents & POLLIN)) return;
 
         if (ready > 0) {
             for (std::size_t i = 0; i < sources.size(); ++i) {
-                sources[i]->dispatch(std::span<const pollfd>(fds).subspan(bounds[i], bounds[i + 1] - bounds[i]));
+                sources[i]->dispatch(
+                    std::span<const pollfd>(fds).subspan(bounds[i], bounds[i + 1] - bounds[i]));
             }
         }
         const auto now = Clock::now();

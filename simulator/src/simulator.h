@@ -22,7 +22,7 @@
 namespace korvansim {
 
 class Simulator {
-public:
+  public:
     using Log = std::function<void(const std::string&)>;
 
     // Sets everything up: run folder, trace, pseudo-terminal, socket. Throws
@@ -32,7 +32,7 @@ public:
     // Serves until stopFd becomes readable (the signal descriptor).
     void run(int stopFd);
 
-private:
+  private:
     void sendBatteryReport(double secondsSinceStart);
 
     Log log_;

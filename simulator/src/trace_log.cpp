@@ -6,7 +6,8 @@
 namespace korvansim {
 
 TraceLog::TraceLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-    if (!file_) throw TraceFileError("cannot open trace file '" + path + "': " + std::strerror(errno));
+    if (!file_)
+        throw TraceFileError("cannot open trace file '" + path + "': " + std::strerror(errno));
 }
 
 void TraceLog::line(std::string_view text) {

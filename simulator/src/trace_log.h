@@ -11,18 +11,18 @@
 namespace korvansim {
 
 class TraceFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TraceLog {
-public:
+  public:
     // Opens (truncates) the file; throws TraceFileError when it cannot.
     explicit TraceLog(const std::string& path);
 
     void line(std::string_view text);
 
-private:
+  private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -21,8 +21,8 @@ TEST(BatteryScheduleTest, ConstantAndSteps) {
 }
 
 TEST(BatteryScheduleTest, MalformedSpecsAreRefused) {
-    for (const char* levels : {"", "x", "256", "-1", "0:80,", "0:80,30", "0:80,30:", ":80", "0:80,0:70", "30:80,10:70",
-                             "a:80", "0:80;60:71", "1e999:80"}) {
+    for (const char* levels : {"", "x", "256", "-1", "0:80,", "0:80,30", "0:80,30:", ":80",
+                               "0:80,0:70", "30:80,10:70", "a:80", "0:80;60:71", "1e999:80"}) {
         EXPECT_THROW(BatterySchedule::parse(levels), std::invalid_argument) << levels;
     }
 }

@@ -13,7 +13,7 @@ constexpr std::uint8_t kQuiet = 10;
 // Drives the board with the register sequences the library uses, and records
 // what the board asks the renderer for.
 class BoardTest : public testing::Test {
-protected:
+  protected:
     BoardTest()
         : board([this](const CaptureRequest& r) {
               requests.push_back(r);
@@ -44,7 +44,8 @@ protected:
     // The library's read-out: start n + pre points before the write pointer
     // (with its wrap rule), stream 2n + 8 bytes, then 64 more to drop.
     std::vector<std::uint8_t> readOut(std::uint32_t n, std::uint32_t pre) {
-        const std::uint32_t w = read(reg::kPointerHigh) << 16 | read(reg::kPointerMiddle) << 8 | read(reg::kPointerLow);
+        const std::uint32_t w =
+            read(reg::kPointerHigh) << 16 | read(reg::kPointerMiddle) << 8 | read(reg::kPointerLow);
         std::uint32_t s = w - n - pre;
         if (s < 0xFFFFF800u) s += 0x40000;
         write(reg::kReadStartHigh, static_cast<std::uint8_t>(s >> 16));
@@ -129,8 +130,8 @@ TEST_F(BoardTest, ForcedTriggerCapturesWithoutAPulse) {
 
 TEST_F(BoardTest, PlainRegistersReadBackWhatWasWritten) {
     for (const std::uint8_t address :
-         {reg::kImage122, reg::kImage123, reg::kOutputHigh, reg::kOutputLow, std::uint8_t{177}, reg::kUserTrigger,
-          reg::kGenControl, reg::kGenMode}) {
+         {reg::kImage122, reg::kImage123, reg::kOutputHigh, reg::kOutputLow, std::uint8_t{177},
+          reg::kUserTrigger, reg::kGenControl, reg::kGenMode}) {
         write(address, 0xA7);
         EXPECT_EQ(read(address), 0xA7) << int(address);
         write(address, 0);
@@ -161,8 +162,10 @@ TEST_F(BoardTest, FrontEndTakesEffectWithItsStrobe) {
     EXPECT_EQ(board.offsets().channel1, 195);
     EXPECT_EQ(board.offsets().channel2, 742);
     // A code away from the calibrated one moves the baseline.
-    const int calibrated = OffsetStore::calibratedOffset(ClockGroup::Clock8000, 1, offsetTableIndex(200));
-    EXPECT_DOUBLE_EQ(board.settingsOf(1).baseline, kMidScale + kCountsPerOffsetCode * (195 - calibrated));
+    const int calibrated =
+        OffsetStore::calibratedOffset(ClockGroup::Clock8000, 1, offsetTableIndex(200));
+    EXPECT_DOUBLE_EQ(board.settingsOf(1).baseline,
+                     kMidScale + kCountsPerOffsetCode * (195 - calibrated));
 
     write(reg::kControl, 1);
     board.fire(ShotKind::Pulse, 2);
@@ -188,10 +191,13 @@ TEST_F(BoardTest, OffsetStoreBlockParsesAsTheLibraryReadsIt) {
     for (auto& b : block) b = read(reg::kStoreData);
     write(reg::kStoreReadMode, 0);
     std::string tail;
-    for (std::size_t i = 0; i < OffsetStore::kTailSize; ++i) tail += static_cast<char>(read(reg::kStoreData));
+    for (std::size_t i = 0; i < OffsetStore::kTailSize; ++i)
+        tail += static_cast<char>(read(reg::kStoreData));
     EXPECT_EQ(tail.size(), 12u);
 
-    const auto entry = [&](std::size_t start, int i) { return block[start + 4 * i] << 8 | block[start + 4 * i + 2]; };
+    const auto entry = [&](std::size_t start, int i) {
+        return block[start + 4 * i] << 8 | block[start + 4 * i + 2];
+    };
     for (int i = 0; i < OffsetStore::kEntries; ++i) {
         EXPECT_EQ(entry(3, i), OffsetStore::calibratedOffset(ClockGroup::Clock8000, 1, i));
         EXPECT_EQ(entry(43, i), OffsetStore::calibratedOffset(ClockGroup::Clock8000, 2, i));

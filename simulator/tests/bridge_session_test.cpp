@@ -1,10 +1,10 @@
 #include "bridge_session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "board_registers.h"
 
@@ -13,18 +13,25 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes op(char code) { return {static_cast<std::uint8_t>(code)}; }
-Bytes selectAddress(std::uint8_t a) { return {'A', a}; }
+Bytes op(char code) {
+    return {static_cast<std::uint8_t>(code)};
+}
+Bytes selectAddress(std::uint8_t a) {
+    return {'A', a};
+}
 Bytes withLength(char code, std::uint32_t n) {
-    return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-            static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+    return {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(n),
+            static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+            static_cast<std::uint8_t>(n >> 24)};
 }
 Bytes writeData(const Bytes& data) {
     Bytes r = withLength('W', static_cast<std::uint32_t>(data.size()));
     r.insert(r.end(), data.begin(), data.end());
     return r;
 }
-Bytes readData(std::uint32_t n) { return withLength('r', n); }
+Bytes readData(std::uint32_t n) {
+    return withLength('r', n);
+}
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -32,7 +39,7 @@ Bytes join(std::initializer_list<Bytes> parts) {
 }
 
 class BridgeSessionTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { start(0); }
 
     void start(unsigned failEvery) {
@@ -77,12 +84,13 @@ protected:
 };
 
 TEST_F(BridgeSessionTest, RequestsAreAnsweredInOrderAndTraced) {
-    const Bytes reply = serve(join({op('O'), selectAddress(122), writeData({0xA5}), readData(1), op('R'),
-                                    selectAddress(reg::kConfigStatus), readData(3)}));
+    const Bytes reply = serve(join({op('O'), selectAddress(122), writeData({0xA5}), readData(1),
+                                    op('R'), selectAddress(reg::kConfigStatus), readData(3)}));
     EXPECT_EQ(reply, (Bytes{1, 1, 1, 1, 0xA5, 1, 1, 1, Board::kConfigStatus, Board::kConfigStatus,
                             Board::kConfigStatus}));
-    EXPECT_EQ(traceLines(), (std::vector<std::string>{"open", "addr 122", "write 122 1 a5", "read 122 1", "reset",
-                                                      "addr 159", "read 159 3"}));
+    EXPECT_EQ(traceLines(),
+              (std::vector<std::string>{"open", "addr 122", "write 122 1 a5", "read 122 1", "reset",
+                                        "addr 159", "read 159 3"}));
 }
 
 TEST_F(BridgeSessionTest, WriteTraceShowsTheFirstSixteenBytes) {
@@ -100,7 +108,8 @@ TEST_F(BridgeSessionTest, RequestsSplitAnywhereAreServedWhenComplete) {
     for (const std::uint8_t byte : stream) {
         pending.push_back(byte);
         const auto outcome = session->serve(pending, reply);
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(outcome.consumed));
+        pending.erase(pending.begin(),
+                      pending.begin() + static_cast<std::ptrdiff_t>(outcome.consumed));
         closed = closed || outcome.close;
     }
     EXPECT_TRUE(pending.empty());
@@ -120,17 +129,20 @@ TEST_F(BridgeSessionTest, CloseEndsTheConnection) {
 TEST_F(BridgeSessionTest, EveryNthSelectionAndTransferFails) {
     start(3);
     // Selections: 1 ok, 2 ok, 3 fails (the address stays 122).
-    const Bytes reply = serve(join({selectAddress(122), writeData({7}), selectAddress(123), writeData({9}),
-                                    selectAddress(124), readData(1), op('R'), readData(1)}));
+    const Bytes reply =
+        serve(join({selectAddress(122), writeData({7}), selectAddress(123), writeData({9}),
+                    selectAddress(124), readData(1), op('R'), readData(1)}));
     EXPECT_EQ(reply, (Bytes{1, 1, 1, 1, 0, /* third transfer fails */ 0, 1, 1, 9}));
-    EXPECT_EQ(traceLines(), (std::vector<std::string>{"addr 122", "write 122 1 07", "addr 123", "write 123 1 09",
-                                                      "addr 124 fail", "read 123 1 fail", "reset", "read 123 1"}));
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"addr 122", "write 122 1 07", "addr 123",
+                                                      "write 123 1 09", "addr 124 fail",
+                                                      "read 123 1 fail", "reset", "read 123 1"}));
 }
 
 TEST_F(BridgeSessionTest, FailedTransfersLeaveTheBoardAsItWas) {
     start(3);
     // The third transfer, a write, fails: the register keeps its value.
-    EXPECT_EQ(serve(join({selectAddress(122), writeData({5}), readData(1), writeData({6})})), (Bytes{1, 1, 1, 5, 0}));
+    EXPECT_EQ(serve(join({selectAddress(122), writeData({5}), readData(1), writeData({6})})),
+              (Bytes{1, 1, 1, 5, 0}));
     EXPECT_EQ(board.read(122), 5);
 
     // A failed read of the data port does not move the stream: the read after
@@ -138,7 +150,8 @@ TEST_F(BridgeSessionTest, FailedTransfersLeaveTheBoardAsItWas) {
     board.write(reg::kControl, 1);
     board.fire(ShotKind::Pulse, 0);
     board.write(reg::kControl, 2);
-    const Bytes r = serve(join({selectAddress(reg::kData), readData(2), readData(2), readData(2), readData(2)}));
+    const Bytes r = serve(
+        join({selectAddress(reg::kData), readData(2), readData(2), readData(2), readData(2)}));
     ASSERT_EQ(r.size(), 11u);
     // Replies: selection, then status and two bytes (channels 1 and 2) per read.
     EXPECT_EQ(Bytes(r.begin(), r.begin() + 2), (Bytes{1, 1}));
@@ -151,7 +164,8 @@ TEST_F(BridgeSessionTest, FailedTransfersLeaveTheBoardAsItWas) {
 
 TEST_F(BridgeSessionTest, OversizedTransfersAreRefused) {
     bool closed = false;
-    const Bytes read = serve(join({selectAddress(1), readData(BridgeSession::kMaxTransfer + 1), readData(1)}), &closed);
+    const Bytes read = serve(
+        join({selectAddress(1), readData(BridgeSession::kMaxTransfer + 1), readData(1)}), &closed);
     EXPECT_EQ(read, (Bytes{1, 0, 1, 0}));
     EXPECT_FALSE(closed);
     // A write that long cannot be skipped: the connection ends.

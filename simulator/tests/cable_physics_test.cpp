@@ -49,11 +49,15 @@ std::ptrdiff_t firstDeviation(const std::vector<double>& v, std::size_t from, do
 int widthAtHalfPeak(const std::vector<double>& v, std::size_t at, std::size_t span) {
     const auto begin = v.begin() + static_cast<std::ptrdiff_t>(at);
     const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(at + span, v.size()));
-    const double peak = std::abs(*std::max_element(begin, end, [](double a, double b) { return std::abs(a) < std::abs(b); }));
-    return static_cast<int>(std::count_if(begin, end, [&](double x) { return std::abs(x) > peak / 2; }));
+    const double peak = std::abs(*std::max_element(
+        begin, end, [](double a, double b) { return std::abs(a) < std::abs(b); }));
+    return static_cast<int>(
+        std::count_if(begin, end, [&](double x) { return std::abs(x) > peak / 2; }));
 }
 
-double samplesFor(double distance, double velocity) { return 2 * distance / (velocity / 1000.0) / kDt; }
+double samplesFor(double distance, double velocity) {
+    return 2 * distance / (velocity / 1000.0) / kDt;
+}
 
 TEST(CablePhysicsTest, ReflectionCoefficientFollowsTheImpedances) {
     EXPECT_DOUBLE_EQ(reflectionCoefficient(30, 30), 0);
@@ -66,21 +70,21 @@ TEST(CablePhysicsTest, ReflectionCoefficientFollowsTheImpedances) {
 TEST(CablePhysicsTest, ReflectorsOfEachKind) {
     Scenario s = cable(172, 2000, CableEnd::Short);
     s.cable.impedance = 30;
-    s.faults = {fault(100, FaultKind::Short), fault(200, FaultKind::Open), fault(300, FaultKind::Impedance),
-                fault(400, FaultKind::Arc)};
-    s.faults[0].resistance = 15;   // shunt: 15 || 30 = 10 ohm
-    s.faults[1].resistance = 60;   // series: 60 + 30 = 90 ohm
-    s.faults[2].ratio = 1.5;       // 45 ohm from here on
+    s.faults = {fault(100, FaultKind::Short), fault(200, FaultKind::Open),
+                fault(300, FaultKind::Impedance), fault(400, FaultKind::Arc)};
+    s.faults[0].resistance = 15;  // shunt: 15 || 30 = 10 ohm
+    s.faults[1].resistance = 60;  // series: 60 + 30 = 90 ohm
+    s.faults[2].ratio = 1.5;      // 45 ohm from here on
     const auto plain = reflectorsOf(s, false);
     ASSERT_EQ(plain.size(), 5u);
     EXPECT_DOUBLE_EQ(plain[0].rho, -0.5);
     EXPECT_DOUBLE_EQ(plain[1].rho, 0.5);
     EXPECT_DOUBLE_EQ(plain[2].rho, 0.2);
-    EXPECT_NEAR(plain[3].rho, 0, 1e-4);   // the arc fault before flash-over
-    EXPECT_DOUBLE_EQ(plain[4].rho, -1);   // shorted end
+    EXPECT_NEAR(plain[3].rho, 0, 1e-4);  // the arc fault before flash-over
+    EXPECT_DOUBLE_EQ(plain[4].rho, -1);  // shorted end
     EXPECT_NEAR(plain[0].oneWayNs, 100 / 0.172, 1e-9);
     const auto burning = reflectorsOf(s, true);
-    EXPECT_LT(burning[3].rho, -0.9);      // the burning arc is nearly a short
+    EXPECT_LT(burning[3].rho, -0.9);  // the burning arc is nearly a short
 }
 
 TEST(CablePhysicsTest, JointHasAReflectionAtEachSide) {
@@ -134,7 +138,8 @@ TEST(CablePhysicsTest, WiderPulseGivesWiderEcho) {
     for (int code : {1, 2, 3, 4, 5}) {
         const int width = widthAtHalfPeak(shoot(s, ShotKind::Pulse, code, 20000), at, 400);
         EXPECT_GT(width, previous) << "code " << code;
-        EXPECT_NEAR(width * kDt, pulseWidthNs(code), 3 * kDt + pulseWidthNs(code) * 0.1) << "code " << code;
+        EXPECT_NEAR(width * kDt, pulseWidthNs(code), 3 * kDt + pulseWidthNs(code) * 0.1)
+            << "code " << code;
         previous = width;
     }
 }
@@ -145,7 +150,8 @@ TEST(CablePhysicsTest, FartherEchoesAreWeakerAndSlower) {
         s.faults = {fault(distance, FaultKind::Open)};
         const auto v = shoot(s, ShotKind::Pulse, 3, 40000);
         const auto at = static_cast<std::size_t>(samplesFor(distance, 172));
-        const double peak = *std::max_element(v.begin() + static_cast<std::ptrdiff_t>(at), v.begin() + static_cast<std::ptrdiff_t>(at) + 80);
+        const double peak = *std::max_element(v.begin() + static_cast<std::ptrdiff_t>(at),
+                                              v.begin() + static_cast<std::ptrdiff_t>(at) + 80);
         // 10 % to 90 % of the peak, in samples.
         std::size_t low = at, high = at;
         while (v[low] < 0.1 * peak) ++low;
@@ -165,7 +171,8 @@ TEST(CablePhysicsTest, StrongEchoReturnsAgainAtTwiceItsTime) {
     const auto first = static_cast<std::size_t>(samplesFor(600, 160));
     const auto second = static_cast<std::size_t>(samplesFor(1200, 160));
     EXPECT_NEAR(static_cast<double>(firstDeviation(v, first / 2, 0.05)), samplesFor(600, 160), 1.0);
-    EXPECT_NEAR(static_cast<double>(firstDeviation(v, first + 20, 0.05)), samplesFor(1200, 160), 1.0);
+    EXPECT_NEAR(static_cast<double>(firstDeviation(v, first + 20, 0.05)), samplesFor(1200, 160),
+                1.0);
     EXPECT_GT(v[second + 4], 0);
     EXPECT_LT(v[second + 4], v[first + 4] / 2);
 }
@@ -228,7 +235,8 @@ TEST(CablePhysicsTest, OutputCableDelaysEverything) {
     EXPECT_NEAR(static_cast<double>(firstDeviation(record.channel1, 20, 0.05)),
                 samplesFor(500, 172) + outputSamples, 1.0);
     // Channel 2 sees the launch arrive at the connector, one way down the output cable.
-    EXPECT_NEAR(static_cast<double>(firstDeviation(record.channel2, 0, 0.05)), outputSamples / 2, 1.0);
+    EXPECT_NEAR(static_cast<double>(firstDeviation(record.channel2, 0, 0.05)), outputSamples / 2,
+                1.0);
 }
 
 TEST(CablePhysicsTest, ForcedTriggerRecordsNothing) {

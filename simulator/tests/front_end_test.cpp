@@ -13,7 +13,9 @@ struct ImageCase {
     int channel1, channel2;
 };
 
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << int(c.image122) << "/" << int(c.image123); }
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << int(c.image122) << "/" << int(c.image123);
+}
 
 class AttenuationDecodeTest : public testing::TestWithParam<ImageCase> {};
 
@@ -25,17 +27,18 @@ TEST_P(AttenuationDecodeTest, ImagesGiveTheCodes) {
     EXPECT_EQ(decodeChannel2(c.image122, c.image123).attenuationCode, c.channel2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AttenuationDecodeTest,
-                         testing::Values(ImageCase{165, 128, 20000, 20000}, ImageCase{165, 136, 10000, 20000},
-                                         ImageCase{165, 132, 5000, 20000}, ImageCase{165, 140, 2500, 20000},
-                                         ImageCase{197, 128, 2000, 20000}, ImageCase{197, 136, 1000, 20000},
-                                         ImageCase{197, 132, 500, 20000}, ImageCase{197, 140, 250, 20000},
-                                         ImageCase{197, 130, 200, 20000}, ImageCase{197, 138, 100, 20000},
-                                         ImageCase{197, 142, 80, 20000},
-                                         // channel 2 at 200 (122: 64 + 2 + 1 + 128, 123: 2 + 32 + 128)
-                                         ImageCase{195, 162, 200, 200},
-                                         // no attenuation bits at all: the fallback
-                                         ImageCase{129, 128, 20000, 20000}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttenuationDecodeTest,
+    testing::Values(ImageCase{165, 128, 20000, 20000}, ImageCase{165, 136, 10000, 20000},
+                    ImageCase{165, 132, 5000, 20000}, ImageCase{165, 140, 2500, 20000},
+                    ImageCase{197, 128, 2000, 20000}, ImageCase{197, 136, 1000, 20000},
+                    ImageCase{197, 132, 500, 20000}, ImageCase{197, 140, 250, 20000},
+                    ImageCase{197, 130, 200, 20000}, ImageCase{197, 138, 100, 20000},
+                    ImageCase{197, 142, 80, 20000},
+                    // channel 2 at 200 (122: 64 + 2 + 1 + 128, 123: 2 + 32 + 128)
+                    ImageCase{195, 162, 200, 200},
+                    // no attenuation bits at all: the fallback
+                    ImageCase{129, 128, 20000, 20000}));
 
 TEST(FrontEndTest, GroundAndCouplingFlags) {
     // The library's setGND(1, 0) after setZoomRate(20000, 20000): bit 4 of 122.
@@ -53,8 +56,9 @@ TEST(FrontEndTest, OffsetRegistersUnpackAsTheLibraryPacksThem) {
         std::uint8_t r124, r125, r126;
         int c1, c2;
     };
-    for (const Case c : {Case{3, 126, 230, 799, 742}, Case{6, 22, 230, 390, 742}, Case{12, 14, 230, 195, 742},
-                         Case{15, 255, 255, 1023, 1023}, Case{0, 0, 0, 0, 0}}) {
+    for (const Case c :
+         {Case{3, 126, 230, 799, 742}, Case{6, 22, 230, 390, 742}, Case{12, 14, 230, 195, 742},
+          Case{15, 255, 255, 1023, 1023}, Case{0, 0, 0, 0, 0}}) {
         const auto codes = decodeOffsets(c.r124, c.r125, c.r126);
         EXPECT_EQ(codes.channel1, c.c1);
         EXPECT_EQ(codes.channel2, c.c2);

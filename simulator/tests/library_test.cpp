@@ -5,9 +5,8 @@
 // the fault search reads them, pulse width and gain.
 
 #include <dlfcn.h>
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +27,7 @@ using simtest::SimProcess;
 
 // The exports the tests use, bound by name like the application binds them.
 class Tarnixio {
-public:
+  public:
     Tarnixio() : handle_(::dlopen(TARNIXIO_PATH, RTLD_NOW | RTLD_LOCAL)) {
         if (!handle_) return;
 #define KORVAN_BIND(name) name = reinterpret_cast<decltype(&::name)>(::dlsym(handle_, #name))
@@ -70,7 +69,9 @@ public:
     Tarnixio(const Tarnixio&) = delete;
     Tarnixio& operator=(const Tarnixio&) = delete;
 
-    bool loaded() const { return handle_ != nullptr && openhw && readLaData; }
+    bool loaded() const {
+        return handle_ != nullptr && openhw && readLaData;
+    }
 
     decltype(&::openhw) openhw = nullptr;
     decltype(&::closehw) closehw = nullptr;
@@ -103,7 +104,7 @@ public:
     decltype(&::isLaStoped) isLaStoped = nullptr;
     decltype(&::readLaData) readLaData = nullptr;
 
-private:
+  private:
     void* handle_;
 };
 
@@ -135,7 +136,7 @@ struct Record {
 };
 
 class LibraryTest : public testing::Test {
-protected:
+  protected:
     void start(const std::string& scenarioText, std::vector<std::string> extra = {}) {
         extra.insert(extra.end(), {"--seed", "1"});
         sim = std::make_unique<SimProcess>(scenarioText, extra);
@@ -217,15 +218,20 @@ int firstDeviation(const Record& r, int from, int threshold) {
     return -1;
 }
 
-double pulseWidthPoints(int code) { return pulseWidthNs(code) / kSampleNs; }
+double pulseWidthPoints(int code) {
+    return pulseWidthNs(code) / kSampleNs;
+}
 
-double echoPoints(double distance, double velocity) { return 2 * distance / velocity * 1000 / kSampleNs; }
+double echoPoints(double distance, double velocity) {
+    return 2 * distance / velocity * 1000 / kSampleNs;
+}
 
 // What the application makes of a read-out for a short display range: skip
 // 100 points, interpolate channel 1 to 6.25 ns, move the first sample off the
 // level of sample 2 to index 11; then the fault search's classification: the
 // strongest deviation from sample 3 in its window is a short when below it.
-std::string applicationVerdict(const Record& r, double rangeMetres, double velocity, double pulseNs) {
+std::string applicationVerdict(const Record& r, double rangeMetres, double velocity,
+                               double pulseNs) {
     std::vector<double> ch1(r.ch1.begin() + 100, r.ch1.begin() + 100 + 32769);
     std::vector<double> wave(65536);
     wave[0] = ch1[0];
@@ -243,13 +249,15 @@ std::string applicationVerdict(const Record& r, double rangeMetres, double veloc
     }
     if (c < 10) return "not aligned";
     std::vector<double> aligned(65536);
-    for (std::size_t i = 0; i < aligned.size(); ++i) aligned[i] = wave[std::min<std::size_t>(i + c - 10, 65535)];
+    for (std::size_t i = 0; i < aligned.size(); ++i)
+        aligned[i] = wave[std::min<std::size_t>(i + c - 10, 65535)];
     const double start = pulseNs / 5.0 + 10;
     const double end = std::min(rangeMetres * 2000 / velocity / 6.25 * 2, 65535.0);
     const double reference = aligned[3];
     std::size_t peak = 0;
     double best = 0;
-    for (auto i = static_cast<std::size_t>(std::nearbyint(start)); i <= static_cast<std::size_t>(end); ++i) {
+    for (auto i = static_cast<std::size_t>(std::nearbyint(start));
+         i <= static_cast<std::size_t>(end); ++i) {
         if (std::abs(aligned[i] - reference) > best) {
             best = std::abs(aligned[i] - reference);
             peak = i;
@@ -262,12 +270,14 @@ struct EchoCase {
     const char* scenario;
     double distance, velocity;
     int pulseCode, gain;
-    int sign;            // +1 open-like, -1 short-like
-    double range;        // display range the operator would choose
-    const char* verdict; // the fault search's word; null: not checked
+    int sign;             // +1 open-like, -1 short-like
+    double range;         // display range the operator would choose
+    const char* verdict;  // the fault search's word; null: not checked
 };
 
-void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.scenario; }
+void PrintTo(const EchoCase& c, std::ostream* os) {
+    *os << c.scenario;
+}
 
 class EchoTest : public LibraryTest, public testing::WithParamInterface<EchoCase> {};
 
@@ -317,9 +327,11 @@ kind = short
 // Points of the echo (after the launch) further than half its peak from the baseline.
 int echoWidth(const Record& r, int from, int to) {
     int peak = 0;
-    for (int i = from; i < to; ++i) peak = std::max(peak, std::abs(r.ch1[static_cast<std::size_t>(i)] - r.baseline));
-    return static_cast<int>(std::count_if(r.ch1.begin() + from, r.ch1.begin() + to,
-                                          [&](int x) { return std::abs(x - r.baseline) > peak / 2; }));
+    for (int i = from; i < to; ++i)
+        peak = std::max(peak, std::abs(r.ch1[static_cast<std::size_t>(i)] - r.baseline));
+    return static_cast<int>(std::count_if(r.ch1.begin() + from, r.ch1.begin() + to, [&](int x) {
+        return std::abs(x - r.baseline) > peak / 2;
+    }));
 }
 
 TEST_F(LibraryTest, WiderPulseGivesWiderEcho) {
@@ -330,7 +342,8 @@ TEST_F(LibraryTest, WiderPulseGivesWiderEcho) {
         const Record r = shoot(kPulse, code, 1);
         const int width = echoWidth(r, echo - 5, echo + 400);
         EXPECT_GT(width, previous) << "code " << code;
-        EXPECT_NEAR(width, pulseWidthPoints(code), 0.2 * pulseWidthPoints(code) + 3) << "code " << code;
+        EXPECT_NEAR(width, pulseWidthPoints(code), 0.2 * pulseWidthPoints(code) + 3)
+            << "code " << code;
         previous = width;
     }
 }
@@ -342,14 +355,16 @@ TEST_F(LibraryTest, HigherGainGivesLargerAmplitudesUntilTheRails) {
     for (const int gain : {1, 2}) {
         const Record r = shoot(kPulse, 2, gain);
         EXPECT_NEAR(r.baseline, 128, 1) << "gain " << gain;  // calibrated offsets
-        dips.push_back(r.baseline - *std::min_element(r.ch1.begin() + echo, r.ch1.begin() + echo + 20));
+        dips.push_back(r.baseline -
+                       *std::min_element(r.ch1.begin() + echo, r.ch1.begin() + echo + 20));
     }
     // Gain step 1 shows the short well above the noise, step 2 twice as large.
     EXPECT_GT(dips[0], 20);
     EXPECT_LT(dips[0], 64);
     EXPECT_NEAR(dips[1], 2 * dips[0], 3);
     const Record high = shoot(kPulse, 2, 9);
-    EXPECT_EQ(*std::max_element(high.ch1.begin() + kTrigPos, high.ch1.begin() + kTrigPos + 16), 255);
+    EXPECT_EQ(*std::max_element(high.ch1.begin() + kTrigPos, high.ch1.begin() + kTrigPos + 16),
+              255);
     EXPECT_EQ(*std::min_element(high.ch1.begin() + echo, high.ch1.begin() + echo + 16), 0);
     EXPECT_EQ(firstDeviation(high, 20, 3), kTrigPos);
 }
@@ -376,7 +391,8 @@ TEST_F(LibraryTest, ImpulseCurrentShotRepeatsEveryRoundTrip) {
     for (int n = 0; n < 3; ++n) {
         const int from = kTrigPos + static_cast<int>(n * period) - 5;
         EXPECT_NEAR(firstDeviation(r, from, 4) - kTrigPos, n * period, 2.0) << "pulse " << n;
-        EXPECT_GT(r.ch1[static_cast<std::size_t>(kTrigPos + n * period) + 4], r.baseline) << "pulse " << n;
+        EXPECT_GT(r.ch1[static_cast<std::size_t>(kTrigPos + n * period) + 4], r.baseline)
+            << "pulse " << n;
     }
 }
 

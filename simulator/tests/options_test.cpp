@@ -6,8 +6,9 @@ namespace korvansim {
 namespace {
 
 TEST(OptionsTest, FullCommandLine) {
-    const Options o = parseOptions({"--dir", "/tmp/run", "--scenario=s.ini", "--trace", "t.log", "--fail-every", "7",
-                                    "--battery", "0:80,60:71", "--battery-interval", "0.5", "--seed", "12345"});
+    const Options o = parseOptions({"--dir", "/tmp/run", "--scenario=s.ini", "--trace", "t.log",
+                                    "--fail-every", "7", "--battery", "0:80,60:71",
+                                    "--battery-interval", "0.5", "--seed", "12345"});
     EXPECT_EQ(o.dir, "/tmp/run");
     EXPECT_EQ(o.scenario, "s.ini");
     EXPECT_EQ(o.trace, "t.log");

@@ -24,7 +24,9 @@ struct StreamCase {
     std::vector<PanelFrame> frames;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameStreamTest : public testing::TestWithParam<StreamCase> {};
 
@@ -42,11 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameStreamTest,
     testing::Values(
         StreamCase{"single", {0x0F, 0x0E, 0x0C, 0x02, 0x0D}, {{0x0C, 0x02}}},
-        StreamCase{"two", {0x0F, 0x0E, 0x0C, 0x02, 0x0D, 0x0F, 0x0E, 0x07, 0x07, 0x0D}, {{0x0C, 2}, {0x07, 7}}},
-        StreamCase{"noiseFirst", {0x00, 0xFF, 0x0E, 0x0D, 0x0F, 0x0E, 0x0A, 0x01, 0x0D}, {{0x0A, 1}}},
+        StreamCase{"two",
+                   {0x0F, 0x0E, 0x0C, 0x02, 0x0D, 0x0F, 0x0E, 0x07, 0x07, 0x0D},
+                   {{0x0C, 2}, {0x07, 7}}},
+        StreamCase{
+            "noiseFirst", {0x00, 0xFF, 0x0E, 0x0D, 0x0F, 0x0E, 0x0A, 0x01, 0x0D}, {{0x0A, 1}}},
         StreamCase{"doubledStart", {0x0F, 0x0F, 0x0E, 0x0B, 0x03, 0x0D}, {{0x0B, 3}}},
-        StreamCase{"badEndThenFrame", {0x0F, 0x0E, 0x0C, 0x02, 0x0F, 0x0E, 0x0C, 0x05, 0x0D}, {{0x0C, 5}}},
-        StreamCase{"startInsideBrokenFrame", {0x0F, 0x0E, 0x0F, 0x0E, 0x0C, 0x04, 0x0D}, {{0x0C, 4}}},
+        StreamCase{
+            "badEndThenFrame", {0x0F, 0x0E, 0x0C, 0x02, 0x0F, 0x0E, 0x0C, 0x05, 0x0D}, {{0x0C, 5}}},
+        StreamCase{
+            "startInsideBrokenFrame", {0x0F, 0x0E, 0x0F, 0x0E, 0x0C, 0x04, 0x0D}, {{0x0C, 4}}},
         StreamCase{"truncated", {0x0F, 0x0E, 0x0C}, {}},
         StreamCase{"endMissing", {0x0F, 0x0E, 0x0C, 0x02, 0x0E}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -60,14 +67,16 @@ TEST(FrameParserTest, AFrameAfterAnyNoiseIsFound) {
         Bytes stream;
         const int n = length(random);
         for (int i = 0; i < n; ++i) {
-            stream.push_back(trial % 2 ? static_cast<std::uint8_t>(byte(random))
-                                       : tricky[static_cast<std::size_t>(byte(random)) % tricky.size()]);
+            stream.push_back(trial % 2
+                                 ? static_cast<std::uint8_t>(byte(random))
+                                 : tricky[static_cast<std::size_t>(byte(random)) % tricky.size()]);
         }
         const Bytes frame{0x0F, 0x0E, 0x0C, static_cast<std::uint8_t>(trial % 8), 0x0D};
         stream.insert(stream.end(), frame.begin(), frame.end());
         const auto frames = parseAll(stream);
         ASSERT_FALSE(frames.empty()) << "trial " << trial;
-        EXPECT_EQ(frames.back(), (PanelFrame{0x0C, static_cast<std::uint8_t>(trial % 8)})) << "trial " << trial;
+        EXPECT_EQ(frames.back(), (PanelFrame{0x0C, static_cast<std::uint8_t>(trial % 8)}))
+            << "trial " << trial;
     }
 }
 
@@ -91,7 +100,7 @@ TEST(FrameParserTest, BatteryFrameLayout) {
 }
 
 class PanelControllerTest : public testing::Test {
-protected:
+  protected:
     PanelControllerTest() {
         board.write(reg::kControl, 1);  // armed
     }

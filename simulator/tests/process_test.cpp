@@ -1,9 +1,8 @@
 // The korvansim program as a whole, over its real socket and pseudo-terminal,
 // driven by the small clients of sim_process.h.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,9 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using simtest::BoardClient;
 using simtest::Bytes;
+using simtest::eventually;
 using simtest::PanelLine;
 using simtest::SimProcess;
-using simtest::eventually;
 
 const char* const kShortScenario = R"(
 [cable]
@@ -40,8 +39,12 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-bool arm(BoardClient& board) { return board.writeRegister(reg::kControl, 1); }
-bool triggered(BoardClient& board) { return (board.readRegister(reg::kStatus) & 0x80) != 0; }
+bool arm(BoardClient& board) {
+    return board.writeRegister(reg::kControl, 1);
+}
+bool triggered(BoardClient& board) {
+    return (board.readRegister(reg::kStatus) & 0x80) != 0;
+}
 
 TEST(ProcessTest, StartsServesAndCleansUp) {
     SimProcess sim(kShortScenario);
@@ -80,9 +83,11 @@ TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
         {{"--dir", run, "--scenario", temp.path() + "/missing.ini"}, "cannot read scenario file"},
         {{"--dir", run, "--scenario", bad}, "needs 'length'"},
         {{"--dir", good, "--scenario", good}, "is not a folder"},
-        {{"--dir", run, "--scenario", good, "--trace", temp.path() + "/no/such/trace"}, "cannot open trace file"},
+        {{"--dir", run, "--scenario", good, "--trace", temp.path() + "/no/such/trace"},
+         "cannot open trace file"},
         {{"--dir", run, "--scenario", good, "--battery", "0:80,x"}, "--battery"},
-        {{"--dir", run + "/" + std::string(120, 'd'), "--scenario", good}, "too long for a socket path"},
+        {{"--dir", run + "/" + std::string(120, 'd'), "--scenario", good},
+         "too long for a socket path"},
     };
     for (const auto& c : cases) {
         const auto result = simtest::runToExit(c.args);
@@ -98,7 +103,8 @@ TEST(ProcessTest, RefusesARunFolderAnotherSimulatorServes) {
     const auto result = simtest::runToExit(
         {"--dir", first.runDir(), "--scenario", temp.write("s.ini", kShortScenario)});
     EXPECT_EQ(result.code, 2);
-    EXPECT_NE(result.output.find("served by another simulator"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("served by another simulator"), std::string::npos)
+        << result.output;
     // The first one is unharmed.
     BoardClient board(first.socketPath());
     EXPECT_TRUE(board.open());
@@ -115,11 +121,14 @@ TEST(ProcessTest, PanelCommandFiresTheArmedBoard) {
     ASSERT_TRUE(panel.sendCommand(0x0C, 2));
     EXPECT_TRUE(eventually([&] { return triggered(board); }));
     EXPECT_EQ(board.readRegister(reg::kControl), 0);
-    EXPECT_TRUE(eventually([&] { return sim.log().find("pulse 0x0C, 200 ns, captured") != std::string::npos; }))
-        << sim.log();
+    EXPECT_TRUE(eventually([&] {
+        return sim.log().find("pulse 0x0C, 200 ns, captured") != std::string::npos;
+    })) << sim.log();
 
     ASSERT_TRUE(panel.sendCommand(0x07, 2));
-    EXPECT_TRUE(eventually([&] { return sim.log().find("shut-down request") != std::string::npos; })) << sim.log();
+    EXPECT_TRUE(eventually([&] {
+        return sim.log().find("shut-down request") != std::string::npos;
+    })) << sim.log();
 }
 
 TEST(ProcessTest, NoiseOnThePanelLineNeitherHangsNorStopsIt) {
@@ -156,7 +165,8 @@ TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
         [&] {
             const Bytes more = panel.receive(100ms, 5);
             late.insert(late.end(), more.begin(), more.end());
-            return late.size() >= 5 && Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 71, 0x0D};
+            return late.size() >= 5 &&
+                   Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 71, 0x0D};
         },
         10s));
     EXPECT_EQ(late.size() % 5, 0u);  // whole frames only
@@ -204,16 +214,16 @@ TEST(ProcessTest, TraceRecordsEveryRequestAndTheFailures) {
     EXPECT_TRUE(board.select(122));   // selection 1
     EXPECT_FALSE(board.select(123));  // selection 2 fails
     EXPECT_TRUE(board.reset());
-    EXPECT_TRUE(board.select(123));              // selection 3
-    EXPECT_TRUE(board.write(Bytes(20, 0xAB)));   // transfer 1
-    EXPECT_FALSE(board.read(4));                 // transfer 2 fails
-    EXPECT_TRUE(board.read(4));                  // transfer 3
+    EXPECT_TRUE(board.select(123));             // selection 3
+    EXPECT_TRUE(board.write(Bytes(20, 0xAB)));  // transfer 1
+    EXPECT_FALSE(board.read(4));                // transfer 2 fails
+    EXPECT_TRUE(board.read(4));                 // transfer 3
     EXPECT_TRUE(board.close());
     // Each line is flushed as it is written: no need to stop the simulator.
     EXPECT_EQ(readLines(trace),
               (std::vector<std::string>{"open", "addr 122", "addr 123 fail", "reset", "addr 123",
-                                        "write 123 20 abababababababababababababababab", "read 123 4 fail",
-                                        "read 123 4", "close"}));
+                                        "write 123 20 abababababababababababababababab",
+                                        "read 123 4 fail", "read 123 4", "close"}));
 }
 
 }  // namespace

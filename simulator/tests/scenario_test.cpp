@@ -89,7 +89,9 @@ struct BadScenario {
     const char* message;  // expected part of the error
 };
 
-void PrintTo(const BadScenario& c, std::ostream* os) { *os << c.message; }
+void PrintTo(const BadScenario& c, std::ostream* os) {
+    *os << c.message;
+}
 
 class BadScenarioTest : public testing::TestWithParam<BadScenario> {};
 
@@ -109,41 +111,52 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"", "no [cable] section"},
         BadScenario{"[cable]\nlength = 100\n", "bad.ini:1: [cable] needs 'velocity'"},
         BadScenario{"[cable]\nvelocity = 160\n", "needs 'length'"},
-        BadScenario{"[cable]\nvelocity = fast\nlength = 100\n", "bad.ini:2: 'velocity' must be a number, got 'fast'"},
+        BadScenario{"[cable]\nvelocity = fast\nlength = 100\n",
+                    "bad.ini:2: 'velocity' must be a number, got 'fast'"},
         BadScenario{"[cable]\nvelocity = 160m\nlength = 100\n", "must be a number"},
         BadScenario{"[cable]\nvelocity = 0\nlength = 100\n", "'velocity' = 0 is outside"},
         BadScenario{"[cable]\nvelocity = 400\nlength = 100\n", "is outside"},
         BadScenario{"[cable]\nvelocity = nan\nlength = 100\n", "must be a number"},
         BadScenario{"[cable]\nvelocity = 160\nlength = 100\nend = closed\n",
                     "bad.ini:4: 'end' must be one of open | short | matched, got 'closed'"},
-        BadScenario{"[cable]\nvelocity = 160\nlenght = 100\n", "bad.ini:3: unknown key 'lenght' in [cable]"},
+        BadScenario{"[cable]\nvelocity = 160\nlenght = 100\n",
+                    "bad.ini:3: unknown key 'lenght' in [cable]"},
         BadScenario{"[cable]\nvelocity = 160\nvelocity = 170\nlength = 100\n",
                     "bad.ini:3: 'velocity' given twice in [cable] (first on line 2)"},
         BadScenario{"[cable]\nvelocity =\nlength = 100\n", "bad.ini:2: 'velocity' needs a value"},
-        BadScenario{"velocity = 160\n[cable]\n", "bad.ini:1: 'velocity' appears before the first [section]"},
+        BadScenario{"velocity = 160\n[cable]\n",
+                    "bad.ini:1: 'velocity' appears before the first [section]"},
         BadScenario{"[cable]\nvelocity 160\n", "bad.ini:2: expected 'key = value'"},
         BadScenario{"[cable\nvelocity = 160\n", "bad.ini:1: a section line must end with ']'"},
         BadScenario{"[]\n", "empty section name"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[cabel]\n", "bad.ini:4: unknown section [cabel]"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[cabel]\n",
+                    "bad.ini:4: unknown section [cabel]"},
         BadScenario{"[cable]\nvelocity=160\nlength=100\n[cable]\nvelocity=170\nlength=100\n",
                     "[cable] appears twice (first on line 1)"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\nkind=short\n", "bad.ini:4: [fault] needs 'distance'"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\n", "[fault] needs 'kind'"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\nkind=short\n",
+                    "bad.ini:4: [fault] needs 'distance'"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\n",
+                    "[fault] needs 'kind'"},
         BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=broken\n",
                     "'kind' must be one of open | short | impedance | arc"},
         BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=150\nkind=short\n",
                     "[fault] at 150 m must lie inside the cable (0 .. 100 m)"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=0\nkind=short\n", "must lie inside"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=90\nkind=impedance\nspan=20\n",
-                    "(with its span) must lie inside"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=0\nkind=short\n",
+                    "must lie inside"},
+        BadScenario{
+            "[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=90\nkind=impedance\nspan=20\n",
+            "(with its span) must lie inside"},
         BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault a]\ndistance=50\nkind=short\n"
                     "[fault b]\ndistance=50\nkind=open\n",
                     "[fault a] and [fault b] lie at the same distance"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=short\nratio=2\n",
-                    "'ratio' does not apply to a fault of kind short"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=impedance\nresistance=2\n",
+        BadScenario{
+            "[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind=short\nratio=2\n",
+            "'ratio' does not apply to a fault of kind short"},
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[fault]\ndistance=50\nkind="
+                    "impedance\nresistance=2\n",
                     "'resistance' does not apply"},
-        BadScenario{"[cable]\nvelocity=160\nlength=100\n[instrument]\nimpulse_decay=1.5\n", "is outside"}));
+        BadScenario{"[cable]\nvelocity=160\nlength=100\n[instrument]\nimpulse_decay=1.5\n",
+                    "is outside"}));
 
 TEST(ScenarioFileTest, UnreadableFilesAreReported) {
     EXPECT_THROW(loadScenario("/nonexistent/scenario.ini"), ScenarioError);

@@ -1,6 +1,7 @@
 #include "sim_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,8 +9,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -42,12 +41,15 @@ pid_t spawn(std::vector<std::string> arguments, int stdoutFd, int stderrFd) {
     return pid;
 }
 
-int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvansim-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvansim-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     path_ = pattern;
 }
@@ -70,7 +72,8 @@ ExitResult runToExit(const std::vector<std::string>& arguments) {
     ::close(fds[1]);
     ExitResult result;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -85,7 +88,8 @@ SimProcess::SimProcess(const std::string& scenarioText, std::vector<std::string>
 
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
-    const int err = ::open(file("stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err =
+        ::open(file("stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = spawn(arguments, out[1], err);
     ::close(out[1]);
     ::close(err);
@@ -139,7 +143,8 @@ BoardClient::BoardClient(const std::string& socketPath) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (fd_ >= 0 &&
+        ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -174,7 +179,9 @@ bool BoardClient::simple(const Bytes& request) {
     return sendAll(request) && receiveAll(&status, 1) && status == 1;
 }
 
-bool BoardClient::close() { return simple({'C'}); }
+bool BoardClient::close() {
+    return simple({'C'});
+}
 
 bool BoardClient::write(const Bytes& data) {
     const auto n = static_cast<std::uint32_t>(data.size());
@@ -204,21 +211,24 @@ bool BoardClient::writeRegister(std::uint8_t address, std::uint8_t value) {
     return select(address) && write({value});
 }
 
-PanelLine::PanelLine(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+PanelLine::PanelLine(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
 
 PanelLine::~PanelLine() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool PanelLine::send(const Bytes& bytes) {
-    return fd_ >= 0 && ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return fd_ >= 0 &&
+           ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 Bytes PanelLine::receive(std::chrono::milliseconds within, std::size_t atLeast) {
     Bytes got;
     const auto deadline = std::chrono::steady_clock::now() + within;
     while (fd_ >= 0 && got.size() < atLeast) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;

@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A temporary folder removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -25,7 +25,7 @@ public:
     const std::string& path() const { return path_; }
     std::string write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -38,7 +38,7 @@ struct ExitResult {
 ExitResult runToExit(const std::vector<std::string>& arguments);
 
 class SimProcess {
-public:
+  public:
     // Starts korvansim on the scenario text; extra arguments follow the
     // required ones. Fails the test (ADD_FAILURE) when "ready" does not come.
     explicit SimProcess(const std::string& scenarioText, std::vector<std::string> extra = {});
@@ -57,7 +57,7 @@ public:
     int stop();
     bool running();
 
-private:
+  private:
     TempDir temp_;
     pid_t pid_ = -1;
     bool ready_ = false;
@@ -65,7 +65,7 @@ private:
 
 // A blocking client of the board socket.
 class BoardClient {
-public:
+  public:
     explicit BoardClient(const std::string& socketPath);
     ~BoardClient();
     BoardClient(const BoardClient&) = delete;
@@ -83,7 +83,7 @@ public:
     int readRegister(std::uint8_t address);
     bool writeRegister(std::uint8_t address, std::uint8_t value);
 
-private:
+  private:
     bool simple(const Bytes& request);
     bool sendAll(const Bytes& bytes);
     bool receiveAll(std::uint8_t* into, std::size_t size);
@@ -92,7 +92,7 @@ private:
 
 // The application's side of the serial line.
 class PanelLine {
-public:
+  public:
     explicit PanelLine(const std::string& path);
     ~PanelLine();
     PanelLine(const PanelLine&) = delete;
@@ -106,13 +106,14 @@ public:
     // Whatever arrives within the time.
     Bytes receive(std::chrono::milliseconds within, std::size_t atLeast);
 
-private:
+  private:
     int fd_ = -1;
 };
 
 // Polls a condition until it holds or the time is up.
 template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds within = std::chrono::milliseconds(5000));
+bool eventually(Condition condition,
+                std::chrono::milliseconds within = std::chrono::milliseconds(5000));
 
 }  // namespace korvansim::simtest
 

@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const korvan::app::CalibrationRead read = korvan::app::parseCalibration(bytes);
-    if (read.ok() && (read.records.empty() || read.records.size() > korvan::app::CalibrationMaxRecords))
+    if (read.ok() &&
+        (read.records.empty() || read.records.size() > korvan::app::CalibrationMaxRecords))
         std::abort();
     if (!read.ok() && !read.records.empty()) std::abort();
     (void)korvan::app::roundToInt16(korvan::app::leadingNumber(bytes));

@@ -12,7 +12,7 @@
 namespace tarnixio {
 
 class Bridge {
-public:
+  public:
     virtual ~Bridge() = default;
 
     // Opens the device for this board index. False stands for the vendor

@@ -8,15 +8,15 @@ namespace tarnixio {
 
 using namespace ch341;
 
-Ch341Bridge::Ch341Bridge(int board, std::unique_ptr<UsbTransport> transport, Diagnostics diagnostics)
-    : board_(board), usb_(std::move(transport)), diagnostics_(std::move(diagnostics))
-{
+Ch341Bridge::Ch341Bridge(int board, std::unique_ptr<UsbTransport> transport,
+                         Diagnostics diagnostics)
+    : board_(board), usb_(std::move(transport)), diagnostics_(std::move(diagnostics)) {}
+
+Ch341Bridge::~Ch341Bridge() {
+    close();
 }
 
-Ch341Bridge::~Ch341Bridge() { close(); }
-
-bool Ch341Bridge::open()
-{
+bool Ch341Bridge::open() {
     // A repeated open starts from a freshly found and set-up chip, so its
     // answer is always about the device as it is now.
     dropDevice();
@@ -24,19 +24,18 @@ bool Ch341Bridge::open()
     return openBoard(true);
 }
 
-void Ch341Bridge::close()
-{
+void Ch341Bridge::close() {
     dropDevice();
     state_ = State::Closed;
 }
 
-bool Ch341Bridge::reset()
-{
+bool Ch341Bridge::reset() {
     if (state_ == State::Closed) return false;
     // A USB reset rather than a new EPP set-up alone: after a timed-out read
     // the chip may still hold bytes that the next read would take for its own,
     // and only a reset clears them (and a stalled endpoint) for certain.
-    if (state_ == State::Open && usb_->resetDevice() == UsbError::None && claim(false) && initEpp(false))
+    if (state_ == State::Open && usb_->resetDevice() == UsbError::None && claim(false) &&
+        initEpp(false))
         return true;
     // The chip is gone, or came back as a new device: find the board afresh.
     // Quietly, since a missing board fails every call that follows.
@@ -45,29 +44,28 @@ bool Ch341Bridge::reset()
     return openBoard(false);
 }
 
-bool Ch341Bridge::selectAddress(std::uint8_t address)
-{
+bool Ch341Bridge::selectAddress(std::uint8_t address) {
     const std::array<std::uint8_t, 2> command{kCmdEppWriteAddress, address};
     return state_ == State::Open && sendCommand(command);
 }
 
-bool Ch341Bridge::read(std::span<std::uint8_t> buffer)
-{
+bool Ch341Bridge::read(std::span<std::uint8_t> buffer) {
     if (state_ != State::Open) return false;
     for (std::size_t done = 0; done < buffer.size();) {
         const std::size_t count = std::min(readUnit_, buffer.size() - done);
-        const std::array<std::uint8_t, 2> command{kCmdEppReadData, static_cast<std::uint8_t>(count)};
+        const std::array<std::uint8_t, 2> command{kCmdEppReadData,
+                                                  static_cast<std::uint8_t>(count)};
         if (!sendCommand(command)) return false;
         // Straight into the caller's buffer; a short answer is a failed read.
-        const TransferResult result = usb_->bulkIn(kBulkIn, buffer.subspan(done, count), kBulkTimeout);
+        const TransferResult result =
+            usb_->bulkIn(kBulkIn, buffer.subspan(done, count), kBulkTimeout);
         if (result.error != UsbError::None || result.transferred != count) return false;
         done += count;
     }
     return true;
 }
 
-bool Ch341Bridge::write(std::span<const std::uint8_t> data)
-{
+bool Ch341Bridge::write(std::span<const std::uint8_t> data) {
     if (state_ != State::Open) return false;
     for (std::size_t done = 0; done < data.size();) {
         const FramedWrite framed = frameDataWrite(data.subspan(done), staging_);
@@ -77,13 +75,14 @@ bool Ch341Bridge::write(std::span<const std::uint8_t> data)
     return true;
 }
 
-bool Ch341Bridge::openBoard(bool explain)
-{
+bool Ch341Bridge::openBoard(bool explain) {
     const std::vector<UsbDeviceId> devices = usb_->listDevices();
     const std::optional<std::size_t> position = findBoard(devices, board_);
     if (!position) {
         if (explain && onlySerialModeChips(devices))
-            diagnose("only a CH341 in serial mode (1a86:5523) is present; the board needs parallel mode (1a86:5512)");
+            diagnose(
+                "only a CH341 in serial mode (1a86:5523) is present; the board needs parallel mode "
+                "(1a86:5512)");
         return false;
     }
     if (const UsbError error = usb_->openDevice(*position); error != UsbError::None) {
@@ -103,8 +102,7 @@ bool Ch341Bridge::openBoard(bool explain)
     return true;
 }
 
-bool Ch341Bridge::claim(bool explain)
-{
+bool Ch341Bridge::claim(bool explain) {
     // Claiming an interface already held is a no-op for libusb, so this also
     // serves after a USB reset, which keeps the claim where it can.
     if (const UsbError error = usb_->claimInterface(kInterface); error != UsbError::None) {
@@ -115,8 +113,7 @@ bool Ch341Bridge::claim(bool explain)
     return true;
 }
 
-bool Ch341Bridge::queryVersion(bool explain)
-{
+bool Ch341Bridge::queryVersion(bool explain) {
     std::array<std::uint8_t, kVersionReplySize> version{};
     const TransferResult reply = usb_->control(kGetVersion, version, kControlTimeout);
     if (reply.error != UsbError::None || reply.transferred != version.size()) {
@@ -127,8 +124,7 @@ bool Ch341Bridge::queryVersion(bool explain)
     return true;
 }
 
-bool Ch341Bridge::initEpp(bool explain)
-{
+bool Ch341Bridge::initEpp(bool explain) {
     const TransferResult init = usb_->control(kInitEpp, {}, kControlTimeout);
     if (init.error != UsbError::None) {
         if (explain) diagnose("the CH341 refuses EPP mode", init.error);
@@ -137,22 +133,19 @@ bool Ch341Bridge::initEpp(bool explain)
     return true;
 }
 
-void Ch341Bridge::dropDevice()
-{
+void Ch341Bridge::dropDevice() {
     if (claimed_) usb_->releaseInterface(kInterface);
     if (deviceOpen_) usb_->closeDevice();
     claimed_ = false;
     deviceOpen_ = false;
 }
 
-bool Ch341Bridge::sendCommand(std::span<const std::uint8_t> bytes)
-{
+bool Ch341Bridge::sendCommand(std::span<const std::uint8_t> bytes) {
     const TransferResult result = usb_->bulkOut(kBulkOut, bytes, kBulkTimeout);
     return result.error == UsbError::None && result.transferred == bytes.size();
 }
 
-void Ch341Bridge::diagnose(std::string_view what, std::optional<UsbError> error) const
-{
+void Ch341Bridge::diagnose(std::string_view what, std::optional<UsbError> error) const {
     if (!diagnostics_) return;
     std::string line = "tarnixio: board " + std::to_string(board_) + ": " + std::string(what);
     if (error) line += " (" + std::string(describe(*error)) + ")";

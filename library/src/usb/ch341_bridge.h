@@ -19,7 +19,7 @@
 namespace tarnixio {
 
 class Ch341Bridge final : public Bridge {
-public:
+  public:
     // Receives one line of diagnostics when a present chip cannot be opened, so
     // an operator can tell "no board" from "board not usable".
     using Diagnostics = std::function<void(std::string_view)>;
@@ -41,7 +41,7 @@ public:
     bool read(std::span<std::uint8_t> buffer) override;
     bool write(std::span<const std::uint8_t> data) override;
 
-private:
+  private:
     enum class State {
         Closed,  // never opened, or closed on purpose
         Open,    // a set-up chip is held

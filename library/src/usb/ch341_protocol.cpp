@@ -4,22 +4,19 @@
 
 namespace tarnixio::ch341 {
 
-std::size_t readUnitFor(std::uint8_t chipVersion)
-{
+std::size_t readUnitFor(std::uint8_t chipVersion) {
     return chipVersion >= kFirstCh341aVersion ? kCh341aReadUnit : kOldChipReadUnit;
 }
 
 namespace {
 
-bool isParallelModeChip(const UsbDeviceId& id)
-{
+bool isParallelModeChip(const UsbDeviceId& id) {
     return id.vendor == kVendorId && id.product == kParallelProductId;
 }
 
 }  // namespace
 
-std::optional<std::size_t> findBoard(std::span<const UsbDeviceId> devices, int board)
-{
+std::optional<std::size_t> findBoard(std::span<const UsbDeviceId> devices, int board) {
     if (board < 0) return std::nullopt;
     int seen = 0;
     for (std::size_t position = 0; position < devices.size(); ++position) {
@@ -30,16 +27,14 @@ std::optional<std::size_t> findBoard(std::span<const UsbDeviceId> devices, int b
     return std::nullopt;
 }
 
-bool onlySerialModeChips(std::span<const UsbDeviceId> devices)
-{
+bool onlySerialModeChips(std::span<const UsbDeviceId> devices) {
     const bool serial = std::ranges::any_of(devices, [](const UsbDeviceId& id) {
         return id.vendor == kVendorId && id.product == kSerialProductId;
     });
     return serial && std::ranges::none_of(devices, isParallelModeChip);
 }
 
-FramedWrite frameDataWrite(std::span<const std::uint8_t> data, std::span<std::uint8_t> transfer)
-{
+FramedWrite frameDataWrite(std::span<const std::uint8_t> data, std::span<std::uint8_t> transfer) {
     const std::size_t capacity = std::min(transfer.size(), kMaxOutTransfer);
     FramedWrite framed;
     // Only the last unit of the whole write may be short, so every unit but

@@ -8,8 +8,7 @@
 
 namespace tarnixio {
 
-std::unique_ptr<Bridge> makeUsbBridge(int board)
-{
+std::unique_ptr<Bridge> makeUsbBridge(int board) {
     // Nothing touches the bus until the board is opened.
     return std::make_unique<Ch341Bridge>(board, makeLibusbTransport(), [](std::string_view line) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());

@@ -56,7 +56,7 @@ using UsbTimeout = std::chrono::milliseconds;
 // One device at a time: list the bus, open one entry of that listing, then talk
 // to it until closeDevice().
 class UsbTransport {
-public:
+  public:
     virtual ~UsbTransport() = default;
 
     // Vendor and product of every device on the bus, in enumeration order. The

@@ -21,16 +21,15 @@ inline constexpr std::uint8_t kCh341aVersion = 0x30;
 inline constexpr std::uint8_t kOldChipVersion = 0x2F;
 
 class BridgeTest : public ::testing::Test {
-protected:
-    void makeBridge(int board = 0)
-    {
-        bridge = std::make_unique<Ch341Bridge>(board, usb.transport(),
-                                               [this](std::string_view line) { diagnostics.emplace_back(line); });
+  protected:
+    void makeBridge(int board = 0) {
+        bridge = std::make_unique<Ch341Bridge>(
+            board, usb.transport(),
+            [this](std::string_view line) { diagnostics.emplace_back(line); });
     }
 
     // One parallel-mode chip of this version on the bus, opened, the log marked.
-    void openSingleBoard(std::uint8_t version = kCh341aVersion, bool kernelDriverBound = false)
-    {
+    void openSingleBoard(std::uint8_t version = kCh341aVersion, bool kernelDriverBound = false) {
         usb.bus = {FakeDevice{kParallelChip, version, kernelDriverBound}};
         makeBridge();
         ASSERT_TRUE(bridge->open());

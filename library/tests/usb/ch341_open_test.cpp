@@ -12,14 +12,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-TEST_F(BridgeTest, OpenClaimsTheChipAndSetsUpEpp)
-{
+TEST_F(BridgeTest, OpenClaimsTheChipAndSetsUpEpp) {
     usb.bus = {FakeDevice{kRootHub}, FakeDevice{kParallelChip}};
     makeBridge();
     ASSERT_TRUE(bridge->open());
 
-    ASSERT_THAT(usb.kindsSinceMark(), ElementsAre(CallKind::List, CallKind::Open, CallKind::AutoDetach,
-                                                  CallKind::Claim, CallKind::Control, CallKind::Control));
+    ASSERT_THAT(usb.kindsSinceMark(),
+                ElementsAre(CallKind::List, CallKind::Open, CallKind::AutoDetach, CallKind::Claim,
+                            CallKind::Control, CallKind::Control));
     const std::vector<Call> calls = usb.callsSinceMark();
     EXPECT_EQ(calls[1].position, 1u);
     EXPECT_EQ(calls[2].number, 1) << "auto-detach switched on";
@@ -32,8 +32,7 @@ TEST_F(BridgeTest, OpenClaimsTheChipAndSetsUpEpp)
     EXPECT_THAT(diagnostics, IsEmpty());
 }
 
-TEST_F(BridgeTest, OpenFindsTheNthParallelModeChipInBusOrder)
-{
+TEST_F(BridgeTest, OpenFindsTheNthParallelModeChipInBusOrder) {
     struct Case {
         int board;
         std::optional<std::size_t> opened;
@@ -55,8 +54,7 @@ TEST_F(BridgeTest, OpenFindsTheNthParallelModeChipInBusOrder)
     }
 }
 
-TEST_F(BridgeTest, WithoutABoardOpenFailsQuietlyAndEveryCallFails)
-{
+TEST_F(BridgeTest, WithoutABoardOpenFailsQuietlyAndEveryCallFails) {
     usb.bus = {FakeDevice{kRootHub}, FakeDevice{{0x1a86, 0x7523}}};
     makeBridge();
     EXPECT_FALSE(bridge->open());
@@ -71,8 +69,7 @@ TEST_F(BridgeTest, WithoutABoardOpenFailsQuietlyAndEveryCallFails)
     EXPECT_THAT(diagnostics, IsEmpty());
 }
 
-TEST_F(BridgeTest, ASerialModeChipIsNeverTakenForTheBoard)
-{
+TEST_F(BridgeTest, ASerialModeChipIsNeverTakenForTheBoard) {
     usb.bus = {FakeDevice{kSerialChip}};
     makeBridge();
     EXPECT_FALSE(bridge->open());
@@ -81,8 +78,7 @@ TEST_F(BridgeTest, ASerialModeChipIsNeverTakenForTheBoard)
     EXPECT_THAT(diagnostics[0], HasSubstr("serial mode"));
 }
 
-TEST_F(BridgeTest, AKernelDriverIsDetachedForTheSessionAndGivenBackOnClose)
-{
+TEST_F(BridgeTest, AKernelDriverIsDetachedForTheSessionAndGivenBackOnClose) {
     openSingleBoard(kCh341aVersion, /*kernelDriverBound=*/true);
     EXPECT_FALSE(usb.openedDevice()->kernelDriverBound);
     bridge->close();
@@ -91,8 +87,7 @@ TEST_F(BridgeTest, AKernelDriverIsDetachedForTheSessionAndGivenBackOnClose)
     EXPECT_FALSE(usb.deviceOpen());
 }
 
-TEST_F(BridgeTest, AKernelDriverThatCannotBeDetachedFailsTheOpenWithAReason)
-{
+TEST_F(BridgeTest, AKernelDriverThatCannotBeDetachedFailsTheOpenWithAReason) {
     usb.bus = {FakeDevice{kParallelChip, kCh341aVersion, /*kernelDriverBound=*/true}};
     usb.autoDetachSupported = false;
     makeBridge();
@@ -103,8 +98,7 @@ TEST_F(BridgeTest, AKernelDriverThatCannotBeDetachedFailsTheOpenWithAReason)
     EXPECT_THAT(diagnostics[0], HasSubstr("busy"));
 }
 
-TEST_F(BridgeTest, AFailedSetUpStepFailsTheOpenAndLeavesNothingHeld)
-{
+TEST_F(BridgeTest, AFailedSetUpStepFailsTheOpenAndLeavesNothingHeld) {
     struct Case {
         const char* name;
         CallKind kind;
@@ -125,7 +119,8 @@ TEST_F(BridgeTest, AFailedSetUpStepFailsTheOpenAndLeavesNothingHeld)
         fresh.bus = {FakeDevice{kParallelChip}};
         fresh.script(c.kind, c.ordinal, c.outcome);
         std::vector<std::string> lines;
-        Ch341Bridge bridge(0, fresh.transport(), [&](std::string_view line) { lines.emplace_back(line); });
+        Ch341Bridge bridge(0, fresh.transport(),
+                           [&](std::string_view line) { lines.emplace_back(line); });
         EXPECT_FALSE(bridge.open()) << c.name;
         EXPECT_FALSE(fresh.deviceOpen()) << c.name;
         EXPECT_FALSE(fresh.interfaceClaimed()) << c.name;
@@ -136,17 +131,16 @@ TEST_F(BridgeTest, AFailedSetUpStepFailsTheOpenAndLeavesNothingHeld)
     }
 }
 
-TEST_F(BridgeTest, OpeningAgainStartsFromAFreshlyFoundChip)
-{
+TEST_F(BridgeTest, OpeningAgainStartsFromAFreshlyFoundChip) {
     openSingleBoard();
     ASSERT_TRUE(bridge->open());
-    EXPECT_THAT(usb.kindsSinceMark(),
-                ElementsAre(CallKind::Release, CallKind::Close, CallKind::List, CallKind::Open, CallKind::AutoDetach,
-                            CallKind::Claim, CallKind::Control, CallKind::Control));
+    EXPECT_THAT(
+        usb.kindsSinceMark(),
+        ElementsAre(CallKind::Release, CallKind::Close, CallKind::List, CallKind::Open,
+                    CallKind::AutoDetach, CallKind::Claim, CallKind::Control, CallKind::Control));
 }
 
-TEST_F(BridgeTest, CloseIsFinalUntilTheNextOpen)
-{
+TEST_F(BridgeTest, CloseIsFinalUntilTheNextOpen) {
     openSingleBoard();
     bridge->close();
     bridge->close();
@@ -157,8 +151,7 @@ TEST_F(BridgeTest, CloseIsFinalUntilTheNextOpen)
     EXPECT_THAT(usb.callsSinceMark(), IsEmpty());
 }
 
-TEST_F(BridgeTest, DestroyingTheBridgeGivesTheChipBack)
-{
+TEST_F(BridgeTest, DestroyingTheBridgeGivesTheChipBack) {
     openSingleBoard(kCh341aVersion, /*kernelDriverBound=*/true);
     bridge.reset();
     EXPECT_THAT(usb.kindsSinceMark(), ElementsAre(CallKind::Release, CallKind::Close));

@@ -14,12 +14,12 @@ using ::testing::IsEmpty;
 const std::vector<CallKind> kFreshOpen{CallKind::List,  CallKind::Open,    CallKind::AutoDetach,
                                        CallKind::Claim, CallKind::Control, CallKind::Control};
 
-TEST_F(BridgeTest, ResetIsAUsbResetFollowedByClaimAndEppSetUp)
-{
+TEST_F(BridgeTest, ResetIsAUsbResetFollowedByClaimAndEppSetUp) {
     openSingleBoard(kOldChipVersion);
     ASSERT_TRUE(bridge->reset());
     const std::vector<Call> calls = usb.callsSinceMark();
-    ASSERT_THAT(usb.kindsSinceMark(), ElementsAre(CallKind::Reset, CallKind::Claim, CallKind::Control));
+    ASSERT_THAT(usb.kindsSinceMark(),
+                ElementsAre(CallKind::Reset, CallKind::Claim, CallKind::Control));
     EXPECT_EQ(calls[1].number, 0);
     EXPECT_EQ(calls[2].request, (ControlRequest{0x40, 0xB1, 0x0002, 0}));
 
@@ -31,8 +31,7 @@ TEST_F(BridgeTest, ResetIsAUsbResetFollowedByClaimAndEppSetUp)
     EXPECT_THAT(diagnostics, IsEmpty());
 }
 
-TEST_F(BridgeTest, AResetThatLosesTheDeviceFindsTheBoardAgain)
-{
+TEST_F(BridgeTest, AResetThatLosesTheDeviceFindsTheBoardAgain) {
     struct Case {
         const char* name;
         int failingStep;  // ordinal of the reset's own claim/control, or -1 for the USB reset
@@ -58,14 +57,15 @@ TEST_F(BridgeTest, AResetThatLosesTheDeviceFindsTheBoardAgain)
         EXPECT_TRUE(bridge.reset()) << c.name;
         const std::vector<CallKind> kinds = fresh.kindsSinceMark();
         ASSERT_GE(kinds.size(), kFreshOpen.size()) << c.name;
-        EXPECT_EQ(std::vector<CallKind>(kinds.end() - long(kFreshOpen.size()), kinds.end()), kFreshOpen) << c.name;
+        EXPECT_EQ(std::vector<CallKind>(kinds.end() - long(kFreshOpen.size()), kinds.end()),
+                  kFreshOpen)
+            << c.name;
         EXPECT_TRUE(fresh.interfaceClaimed()) << c.name;
         EXPECT_TRUE(bridge.selectAddress(3)) << c.name;
     }
 }
 
-TEST_F(BridgeTest, UnpluggingDuringABlockReadFailsItAndLaterCallsFailFast)
-{
+TEST_F(BridgeTest, UnpluggingDuringABlockReadFailsItAndLaterCallsFailFast) {
     openSingleBoard();
     usb.script(CallKind::BulkIn, 5, Outcome::unplugs());
     std::vector<std::uint8_t> buffer(4096);
@@ -74,7 +74,8 @@ TEST_F(BridgeTest, UnpluggingDuringABlockReadFailsItAndLaterCallsFailFast)
 
     usb.mark();
     EXPECT_FALSE(bridge->reset());
-    EXPECT_THAT(usb.kindsSinceMark(), ElementsAre(CallKind::Reset, CallKind::Release, CallKind::Close, CallKind::List));
+    EXPECT_THAT(usb.kindsSinceMark(),
+                ElementsAre(CallKind::Reset, CallKind::Release, CallKind::Close, CallKind::List));
     EXPECT_FALSE(usb.deviceOpen());
 
     usb.mark();
@@ -84,8 +85,7 @@ TEST_F(BridgeTest, UnpluggingDuringABlockReadFailsItAndLaterCallsFailFast)
     EXPECT_THAT(usb.callsSinceMark(), IsEmpty()) << "nothing held, nothing sent";
 }
 
-TEST_F(BridgeTest, ABoardPluggedBackInIsTakenUpByTheNextReset)
-{
+TEST_F(BridgeTest, ABoardPluggedBackInIsTakenUpByTheNextReset) {
     openSingleBoard(kOldChipVersion);
     usb.script(CallKind::BulkOut, 0, Outcome::unplugs());
     EXPECT_FALSE(bridge->selectAddress(97));
@@ -104,8 +104,7 @@ TEST_F(BridgeTest, ABoardPluggedBackInIsTakenUpByTheNextReset)
     EXPECT_EQ(usb.callsSinceMark()[0].bytes, (std::vector<std::uint8_t>{0xAC, 100}));
 }
 
-TEST_F(BridgeTest, ABoardThatAppearsAfterAFailedOpenIsTakenUpByReset)
-{
+TEST_F(BridgeTest, ABoardThatAppearsAfterAFailedOpenIsTakenUpByReset) {
     makeBridge();
     EXPECT_FALSE(bridge->open());
     usb.bus = {FakeDevice{kParallelChip}};
@@ -113,8 +112,7 @@ TEST_F(BridgeTest, ABoardThatAppearsAfterAFailedOpenIsTakenUpByReset)
     EXPECT_TRUE(bridge->selectAddress(1));
 }
 
-TEST_F(BridgeTest, ResetNeverOpensABridgeThatWasNotOpened)
-{
+TEST_F(BridgeTest, ResetNeverOpensABridgeThatWasNotOpened) {
     usb.bus = {FakeDevice{kParallelChip}};
     makeBridge();
     EXPECT_FALSE(bridge->reset());

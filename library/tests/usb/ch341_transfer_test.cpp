@@ -18,15 +18,13 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::vector<std::uint8_t> counting(std::size_t size, std::uint8_t first = 0)
-{
+std::vector<std::uint8_t> counting(std::size_t size, std::uint8_t first = 0) {
     std::vector<std::uint8_t> bytes(size);
     std::iota(bytes.begin(), bytes.end(), first);
     return bytes;
 }
 
-TEST_F(BridgeTest, SelectingARegisterSendsTheAddressCommand)
-{
+TEST_F(BridgeTest, SelectingARegisterSendsTheAddressCommand) {
     openSingleBoard();
     for (const std::uint8_t address : {0, 97, 159, 255}) {
         usb.mark();
@@ -47,8 +45,7 @@ struct WriteCase {
 
 class WriteFraming : public BridgeTest, public ::testing::WithParamInterface<WriteCase> {};
 
-TEST_P(WriteFraming, SendsUnitsOfACommandByteAndUpTo31DataBytes)
-{
+TEST_P(WriteFraming, SendsUnitsOfACommandByteAndUpTo31DataBytes) {
     openSingleBoard();
     const std::vector<std::uint8_t> data = counting(GetParam().size, 1);
     ASSERT_TRUE(bridge->write(data));
@@ -65,21 +62,23 @@ TEST_P(WriteFraming, SendsUnitsOfACommandByteAndUpTo31DataBytes)
             ASSERT_EQ(call.bytes[unit], 0xA6) << "unit at " << unit;
             const std::size_t end = std::min(unit + 32, call.bytes.size());
             ASSERT_GT(end - unit, 1u) << "a unit without data";
-            carried.insert(carried.end(), call.bytes.begin() + long(unit) + 1, call.bytes.begin() + long(end));
+            carried.insert(carried.end(), call.bytes.begin() + long(unit) + 1,
+                           call.bytes.begin() + long(end));
         }
     }
     EXPECT_THAT(sizes, ElementsAreArray(GetParam().transferSizes));
     EXPECT_EQ(carried, data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WriteFraming,
-                         ::testing::Values(WriteCase{1, {2}},        //
-                                           WriteCase{31, {32}},      // one full unit
-                                           WriteCase{32, {34}},      // a full unit and one of 1 byte
-                                           WriteCase{62, {64}},      // two full units
-                                           WriteCase{4096, {4096, 133}},  // 128 units, then 4 full and one of 4
-                                           WriteCase{4097, {4096, 134}}),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WriteFraming,
+    ::testing::Values(WriteCase{1, {2}},             //
+                      WriteCase{31, {32}},           // one full unit
+                      WriteCase{32, {34}},           // a full unit and one of 1 byte
+                      WriteCase{62, {64}},           // two full units
+                      WriteCase{4096, {4096, 133}},  // 128 units, then 4 full and one of 4
+                      WriteCase{4097, {4096, 134}}),
+    [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
 
 struct ReadCase {
     std::uint8_t version;
@@ -87,16 +86,14 @@ struct ReadCase {
     std::size_t fullRequests;
     std::size_t unit;
     std::size_t tail;
-    friend void PrintTo(const ReadCase& c, std::ostream* out)
-    {
+    friend void PrintTo(const ReadCase& c, std::ostream* out) {
         *out << c.size << " bytes from chip version 0x" << std::hex << int(c.version);
     }
 };
 
 class ReadChunking : public BridgeTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(ReadChunking, AsksForAtMostOneUnitPerRequestAndFillsTheBufferInOrder)
-{
+TEST_P(ReadChunking, AsksForAtMostOneUnitPerRequestAndFillsTheBufferInOrder) {
     const ReadCase& c = GetParam();
     openSingleBoard(c.version);
     std::vector<std::uint8_t> buffer(c.size, 0xEE);
@@ -123,27 +120,29 @@ TEST_P(ReadChunking, AsksForAtMostOneUnitPerRequestAndFillsTheBufferInOrder)
     EXPECT_EQ(buffer, counting(c.size));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ReadChunking,
-    ::testing::Values(ReadCase{kOldChipVersion, 1, 0, 31, 1}, ReadCase{kCh341aVersion, 1, 0, 224, 1},
-                      ReadCase{kOldChipVersion, 31, 1, 31, 0}, ReadCase{kCh341aVersion, 31, 0, 224, 31},
-                      ReadCase{kOldChipVersion, 32, 1, 31, 1}, ReadCase{kCh341aVersion, 32, 0, 224, 32},
-                      ReadCase{kOldChipVersion, 4096, 132, 31, 4}, ReadCase{kCh341aVersion, 4096, 18, 224, 64}),
-    [](const auto& info) {
-        return std::string(info.param.version >= kCh341aVersion ? "Ch341a" : "OldChip") + "Bytes" +
-               std::to_string(info.param.size);
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadChunking,
+                         ::testing::Values(ReadCase{kOldChipVersion, 1, 0, 31, 1},
+                                           ReadCase{kCh341aVersion, 1, 0, 224, 1},
+                                           ReadCase{kOldChipVersion, 31, 1, 31, 0},
+                                           ReadCase{kCh341aVersion, 31, 0, 224, 31},
+                                           ReadCase{kOldChipVersion, 32, 1, 31, 1},
+                                           ReadCase{kCh341aVersion, 32, 0, 224, 32},
+                                           ReadCase{kOldChipVersion, 4096, 132, 31, 4},
+                                           ReadCase{kCh341aVersion, 4096, 18, 224, 64}),
+                         [](const auto& info) {
+                             return std::string(info.param.version >= kCh341aVersion ? "Ch341a"
+                                                                                     : "OldChip") +
+                                    "Bytes" + std::to_string(info.param.size);
+                         });
 
-TEST_F(BridgeTest, ZeroByteTransfersSucceedWithoutTouchingTheBus)
-{
+TEST_F(BridgeTest, ZeroByteTransfersSucceedWithoutTouchingTheBus) {
     openSingleBoard();
     EXPECT_TRUE(bridge->read({}));
     EXPECT_TRUE(bridge->write({}));
     EXPECT_THAT(usb.callsSinceMark(), IsEmpty());
 }
 
-TEST_F(BridgeTest, ShortOrFailedBulkTransfersFailTheCall)
-{
+TEST_F(BridgeTest, ShortOrFailedBulkTransfersFailTheCall) {
     struct Case {
         const char* name;
         CallKind kind;
@@ -152,17 +151,27 @@ TEST_F(BridgeTest, ShortOrFailedBulkTransfersFailTheCall)
         bool (*run)(Bridge&);
     };
     const Case cases[] = {
-        {"select stalls", CallKind::BulkOut, 0, Outcome::fails(UsbError::Pipe), [](Bridge& b) { return b.selectAddress(7); }},
+        {"select stalls", CallKind::BulkOut, 0, Outcome::fails(UsbError::Pipe),
+         [](Bridge& b) { return b.selectAddress(7); }},
         {"select times out", CallKind::BulkOut, 0, Outcome::fails(UsbError::Timeout),
          [](Bridge& b) { return b.selectAddress(7); }},
         {"second write transfer short", CallKind::BulkOut, 1, Outcome::movesOnly(100),
          [](Bridge& b) { return b.write(std::vector<std::uint8_t>(5000)); }},
         {"read request short", CallKind::BulkOut, 0, Outcome::movesOnly(1),
-         [](Bridge& b) { std::vector<std::uint8_t> buffer(10); return b.read(buffer); }},
+         [](Bridge& b) {
+             std::vector<std::uint8_t> buffer(10);
+             return b.read(buffer);
+         }},
         {"third answer short", CallKind::BulkIn, 2, Outcome::movesOnly(30),
-         [](Bridge& b) { std::vector<std::uint8_t> buffer(1000); return b.read(buffer); }},
+         [](Bridge& b) {
+             std::vector<std::uint8_t> buffer(1000);
+             return b.read(buffer);
+         }},
         {"answer times out", CallKind::BulkIn, 0, Outcome::fails(UsbError::Timeout),
-         [](Bridge& b) { std::vector<std::uint8_t> buffer(1); return b.read(buffer); }},
+         [](Bridge& b) {
+             std::vector<std::uint8_t> buffer(1);
+             return b.read(buffer);
+         }},
     };
     for (const Case& c : cases) {
         FakeUsb fresh;
@@ -174,14 +183,13 @@ TEST_F(BridgeTest, ShortOrFailedBulkTransfersFailTheCall)
     }
 }
 
-TEST_F(BridgeTest, AFailedReadStopsAtTheFailure)
-{
+TEST_F(BridgeTest, AFailedReadStopsAtTheFailure) {
     openSingleBoard();
     usb.script(CallKind::BulkIn, 1, Outcome::fails(UsbError::Timeout));
     std::vector<std::uint8_t> buffer(4096);
     EXPECT_FALSE(bridge->read(buffer));
-    EXPECT_THAT(usb.kindsSinceMark(),
-                ElementsAre(CallKind::BulkOut, CallKind::BulkIn, CallKind::BulkOut, CallKind::BulkIn));
+    EXPECT_THAT(usb.kindsSinceMark(), ElementsAre(CallKind::BulkOut, CallKind::BulkIn,
+                                                  CallKind::BulkOut, CallKind::BulkIn));
 }
 
 }  // namespace

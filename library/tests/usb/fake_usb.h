@@ -15,16 +15,27 @@
 
 namespace tarnixio::testing {
 
-enum class CallKind { List, Open, AutoDetach, Claim, Release, Control, BulkOut, BulkIn, Reset, Close };
+enum class CallKind {
+    List,
+    Open,
+    AutoDetach,
+    Claim,
+    Release,
+    Control,
+    BulkOut,
+    BulkIn,
+    Reset,
+    Close
+};
 
 struct Call {
     CallKind kind = CallKind::List;
-    std::size_t position = 0;     // Open
-    int number = 0;               // Claim, Release; AutoDetach: 1 on, 0 off
-    ControlRequest request{};     // Control
-    std::uint8_t endpoint = 0;    // BulkOut, BulkIn
+    std::size_t position = 0;         // Open
+    int number = 0;                   // Claim, Release; AutoDetach: 1 on, 0 off
+    ControlRequest request{};         // Control
+    std::uint8_t endpoint = 0;        // BulkOut, BulkIn
     std::vector<std::uint8_t> bytes;  // BulkOut payload
-    std::size_t length = 0;       // Control, BulkIn: bytes asked for
+    std::size_t length = 0;           // Control, BulkIn: bytes asked for
 };
 
 struct FakeDevice {
@@ -45,7 +56,7 @@ struct Outcome {
 };
 
 class FakeUsb {
-public:
+  public:
     std::vector<FakeDevice> bus;
     std::vector<Call> calls;
     bool autoDetachSupported = true;
@@ -54,7 +65,9 @@ public:
     bool resetNeedsReenumeration = false;
 
     // The `ordinal`-th call (from 0) of this kind does `outcome`.
-    void script(CallKind kind, int ordinal, Outcome outcome) { scripted_[{kind, ordinal}] = outcome; }
+    void script(CallKind kind, int ordinal, Outcome outcome) {
+        scripted_[{kind, ordinal}] = outcome;
+    }
 
     std::unique_ptr<UsbTransport> transport();
 
@@ -71,7 +84,7 @@ public:
     void unplug();
     void plugBackIn(FakeDevice device);
 
-private:
+  private:
     friend class FakeUsbTransport;
     std::optional<Outcome> takeScript(CallKind kind);
     Call& record(CallKind kind);

@@ -13,14 +13,13 @@
 namespace tarnixio {
 namespace {
 
-int parallelModeChipsOnThisMachine()
-{
+int parallelModeChipsOnThisMachine() {
     const std::vector<UsbDeviceId> devices = makeLibusbTransport()->listDevices();
-    return static_cast<int>(std::ranges::count(devices, UsbDeviceId{ch341::kVendorId, ch341::kParallelProductId}));
+    return static_cast<int>(
+        std::ranges::count(devices, UsbDeviceId{ch341::kVendorId, ch341::kParallelProductId}));
 }
 
-TEST(LibusbTransport, OpeningABoardThatIsNotThereFailsCleanly)
-{
+TEST(LibusbTransport, OpeningABoardThatIsNotThereFailsCleanly) {
     const std::unique_ptr<Bridge> bridge = makeUsbBridge(parallelModeChipsOnThisMachine());
     EXPECT_FALSE(bridge->open());
     EXPECT_FALSE(bridge->selectAddress(0));
@@ -28,8 +27,7 @@ TEST(LibusbTransport, OpeningABoardThatIsNotThereFailsCleanly)
     bridge->close();
 }
 
-TEST(LibusbTransport, CallsWithoutAnOpenDeviceFail)
-{
+TEST(LibusbTransport, CallsWithoutAnOpenDeviceFail) {
     const std::unique_ptr<UsbTransport> usb = makeLibusbTransport();
     EXPECT_EQ(usb->openDevice(0), UsbError::NotFound) << "nothing listed yet";
     std::uint8_t byte = 0;

@@ -27,7 +27,7 @@ struct Bench {
         line.setPoints(1, 2, 3, 4);
     }
     class State : public automation::StateSource {
-    public:
+      public:
         std::optional<std::string> stateJson(const std::string& name) const override {
             if (name == "Velocity") return "160";
             return std::nullopt;
@@ -44,7 +44,8 @@ struct Bench {
     form::FileList& files = main.add<form::FileList>("File1", -1, main);
     form::Timer& timer = main.add<form::Timer>("TimerFault", -1, main, loop);
     form::Control& key = dialog.add(form::ControlKind::Button, "cmdKey", 3, dialog);
-    automation::RequestHandler handler{desktop, state,
+    automation::RequestHandler handler{desktop,
+                                       state,
                                        {[](const std::string&, std::string& error) {
                                             error = "no screen";
                                             return false;

@@ -12,7 +12,7 @@
 namespace korvan::automation::testing {
 
 class PollWatcher : public FdWatcher {
-public:
+  public:
     void watch(int fd, Readiness direction, std::function<void()> ready) override {
         watches_[{fd, direction}] = std::move(ready);
     }
@@ -24,7 +24,9 @@ public:
         std::vector<pollfd> fds;
         std::vector<std::pair<int, Readiness>> keys;
         for (const auto& [key, ready] : watches_) {
-            fds.push_back({key.first, static_cast<short>(key.second == Readiness::Read ? POLLIN : POLLOUT), 0});
+            fds.push_back({key.first,
+                           static_cast<short>(key.second == Readiness::Read ? POLLIN : POLLOUT),
+                           0});
             keys.push_back(key);
         }
         if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
@@ -38,9 +40,11 @@ public:
         }
     }
 
-    bool watching(int fd, Readiness direction) const { return watches_.count({fd, direction}) != 0; }
+    bool watching(int fd, Readiness direction) const {
+        return watches_.count({fd, direction}) != 0;
+    }
 
-private:
+  private:
     std::map<std::pair<int, Readiness>, std::function<void()>> watches_;
 };
 

@@ -21,7 +21,7 @@ namespace {
 using form::ControlKind;
 
 class FakeState : public StateSource {
-public:
+  public:
     std::map<std::string, std::string> values;
     std::optional<std::string> stateJson(const std::string& name) const override {
         if (name == "Broken") throw std::runtime_error("index beyond the wave");
@@ -34,7 +34,7 @@ public:
 // A small main form and a dialog, with every kind of control the protocol
 // reaches, and a log of the events the controls raise.
 class HandlerTest : public ::testing::Test {
-protected:
+  protected:
     HandlerTest() {
         desktop.registerForm(main);
         desktop.registerForm(dialog);
@@ -58,8 +58,8 @@ protected:
         for (const char* name : {"B.TDR", "A.TDR", "note.txt"}) std::ofstream(folder / name) << "x";
         files.setPattern("*.TDR");
         files.setPath(folder.string());
-        for (form::Control* c : std::initializer_list<form::Control*>{&button, &hiddenInFrame, &label, &picmain,
-                                                                     &box, &files, &key})
+        for (form::Control* c : std::initializer_list<form::Control*>{
+                 &button, &hiddenInFrame, &label, &picmain, &box, &files, &key})
             record(*c);
         main.show();
     }
@@ -72,15 +72,20 @@ protected:
         c.onDblClick = [this, n] { events.push_back("dblclick " + n); };
         const auto mouse = [this, n](const char* what) {
             return [this, n, what](form::MouseButton b, double x, double y) {
-                events.push_back(std::string(what) + " " + n + " " + std::to_string(static_cast<int>(b)) + " " +
-                                 json::number(x) + " " + json::number(y));
+                events.push_back(std::string(what) + " " + n + " " +
+                                 std::to_string(static_cast<int>(b)) + " " + json::number(x) + " " +
+                                 json::number(y));
             };
         };
         c.onMouseDown = mouse("down");
         c.onMouseMove = mouse("move");
         c.onMouseUp = mouse("up");
-        c.onKeyDown = [this, n](int code) { events.push_back("keydown " + n + " " + std::to_string(code)); };
-        c.onKeyUp = [this, n](int code) { events.push_back("keyup " + n + " " + std::to_string(code)); };
+        c.onKeyDown = [this, n](int code) {
+            events.push_back("keydown " + n + " " + std::to_string(code));
+        };
+        c.onKeyUp = [this, n](int code) {
+            events.push_back("keyup " + n + " " + std::to_string(code));
+        };
     }
 
     std::string ask(const std::string& request) { return handler.handle(request); }
@@ -186,7 +191,6 @@ TEST_F(HandlerTest, MalformedAndUnknownRequestsAreRefused) {
     EXPECT_TRUE(events.empty());
 }
 
-
 TEST_F(HandlerTest, OperatorActionsAreQueuedAndRunAtTheNextEvents) {
     dialog.show();
     const struct {
@@ -233,7 +237,9 @@ TEST_F(HandlerTest, TypeEntersTheTextKeyByKey) {
 
 TEST_F(HandlerTest, NoFingerReachesHiddenOrDisabledControls) {
     for (const char* name : {"cmdSelect(9)", "cmdSelect(10)", "cmdInside"}) {
-        EXPECT_EQ(ask(std::string("click ") + name).rfind("ERR " + std::string(name) + " cannot be reached", 0), 0u)
+        EXPECT_EQ(ask(std::string("click ") + name)
+                      .rfind("ERR " + std::string(name) + " cannot be reached", 0),
+                  0u)
             << name;
     }
     EXPECT_EQ(ask("click DialogLength.cmdKey(3)").substr(0, 4), "ERR ");
@@ -249,7 +255,10 @@ TEST_F(HandlerTest, NoFingerReachesHiddenOrDisabledControls) {
 
 TEST_F(HandlerTest, WaitLetsQueuedActionsAndTimersRun) {
     int fired = 0;
-    timer.onTimer = [&] { ++fired; timer.setInterval(0); };
+    timer.onTimer = [&] {
+        ++fired;
+        timer.setInterval(0);
+    };
     ask("click cmdSelect(5)");
     const auto start = loop.nowMs();
     EXPECT_EQ(ask("wait 3500"), "OK");
@@ -274,12 +283,14 @@ TEST_F(HandlerTest, MessageBoxesAreReadAndAcknowledgedWhileTheirCallerWaits) {
     ask("click cmdSelect(5)");
     ask("wait 100");
     EXPECT_TRUE(returned);
-    EXPECT_EQ(seen, (std::vector<std::string>{R"(OK {"title":"KORVAN200","text":"文件已保存\n\"A.TDR\""})", "OK",
-                                              "OK null"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  R"(OK {"title":"KORVAN200","text":"文件已保存\n\"A.TDR\""})", "OK", "OK null"}));
     desktop.messageBoxes().setAutoAcknowledge(true);
     desktop.messageBoxes().show("second", "");
-    EXPECT_EQ(ask("msglog"),
-              R"(OK [{"title":"KORVAN200","text":"文件已保存\n\"A.TDR\""},{"title":"","text":"second"}])");
+    EXPECT_EQ(
+        ask("msglog"),
+        R"(OK [{"title":"KORVAN200","text":"文件已保存\n\"A.TDR\""},{"title":"","text":"second"}])");
 }
 
 TEST_F(HandlerTest, StateComesFromTheStateSource) {

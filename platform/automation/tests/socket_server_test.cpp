@@ -30,7 +30,7 @@ int connectTo(const std::string& path) {
 }
 
 class SocketServerTest : public ::testing::Test {
-protected:
+  protected:
     SocketServerTest() {
         folder = fs::temp_directory_path() / ("korvan_socket_" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -57,7 +57,8 @@ protected:
         return fd;
     }
     void send(int fd, const std::string& bytes) {
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
     }
     // Runs the loop until `fd` has a whole line to read (or end of stream).
     std::string readLine(int fd) {

@@ -77,7 +77,8 @@ TEST(FileListTest, ListsMatchingFilesSortedAndClicksOnAChangedSelection) {
     const auto dir = std::filesystem::temp_directory_path() / "korvan_filelist_test";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (const char* n : {"b.TDR", "a.sim", "c.PCM", "d.txt", "A2.tdr"}) std::ofstream(dir / n) << "x";
+    for (const char* n : {"b.TDR", "a.sim", "c.PCM", "d.txt", "A2.tdr"})
+        std::ofstream(dir / n) << "x";
     Form form("frmMain");
     auto& list = form.add<FileList>("File1", -1, form);
     int clicks = 0;
@@ -147,9 +148,7 @@ TEST(MessageBoxTest, ShowWaitsForOkWhileEventsRun) {
     Desktop desktop(loop);
     auto& boxes = desktop.messageBoxes();
     int ticks = 0;
-    boxes.onShown = [&](const MessageRecord&) {
-        loop.after(30, [&] { boxes.acknowledge(); });
-    };
+    boxes.onShown = [&](const MessageRecord&) { loop.after(30, [&] { boxes.acknowledge(); }); };
     loop.after(10, [&] { ++ticks; });
     boxes.show("text", "KORVAN200");
     EXPECT_EQ(ticks, 1);

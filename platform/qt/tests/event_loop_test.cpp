@@ -1,5 +1,3 @@
-#include "qt/qt_event_loop.h"
-
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -7,6 +5,7 @@
 
 #include "form/form.h"
 #include "form/timer.h"
+#include "qt/qt_event_loop.h"
 
 namespace korvan::qt {
 namespace {

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class NoState : public automation::StateSource {
-public:
+  public:
     std::optional<std::string> stateJson(const std::string& name) const override {
         if (name == "Velocity") return "160";
         return std::nullopt;
@@ -32,18 +32,22 @@ public:
 
 // A blocking client: one request, one reply line.
 class Client {
-public:
-    explicit Client(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  public:
+    explicit Client(const std::string& path)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        connected_ =
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
     std::string ask(const std::string& request) {
         const std::string line = request + "\n";
-        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return "<send>";
+        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(line.size()))
+            return "<send>";
         std::string reply;
         char c;
         while (::recv(fd_, &c, 1, 0) == 1) {
@@ -53,7 +57,7 @@ public:
         return "<closed>";
     }
 
-private:
+  private:
     int fd_;
     bool connected_ = false;
 };
@@ -65,7 +69,8 @@ TEST(RuntimeAutomation, ClientsDriveTheFormsThroughTheSocket) {
     QtRuntime runtime(argc, argv);  // uses the test's QApplication
     testing::SampleForms forms(runtime.loop());
     NoState state;
-    const fs::path folder = fs::temp_directory_path() / ("korvan_runtime_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvan_runtime_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string path = (folder / "control").string();
     std::string error;
@@ -106,8 +111,9 @@ TEST(RuntimeAutomation, ClientsDriveTheFormsThroughTheSocket) {
     while (!done) runtime.loop().doEvents();
     client.join();
 
-    EXPECT_EQ(replies, (std::vector<std::string>{"OK \"波形A\"", "OK", "OK", "OK \"开路\"", "OK 160",
-                                                 "OK [\"frmMain\"]", "OK", "ERR unknown command: bogus"}));
+    EXPECT_EQ(replies,
+              (std::vector<std::string>{"OK \"波形A\"", "OK", "OK", "OK \"开路\"", "OK 160",
+                                        "OK [\"frmMain\"]", "OK", "ERR unknown command: bogus"}));
     EXPECT_EQ(clicks, 1);
     const QImage shot(QString::fromStdString((folder / "shot.png").string()));
     EXPECT_FALSE(shot.isNull());

@@ -12,7 +12,8 @@
 namespace korvan::qt::testing {
 
 struct SampleForms {
-    explicit SampleForms(form::EventLoop& loop) : desktop(loop), timer(main.add<form::Timer>("TimerFault", -1, main, loop)) {
+    explicit SampleForms(form::EventLoop& loop)
+        : desktop(loop), timer(main.add<form::Timer>("TimerFault", -1, main, loop)) {
         desktop.registerForm(main);
         desktop.registerForm(dialog);
         main.move(0, 0, 13590, 9255);

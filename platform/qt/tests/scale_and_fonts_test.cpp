@@ -15,11 +15,11 @@ TEST(PixelsPerTwip, DesignSizeFitsTheScreen) {
         bool fullScreen;
         double expected;
     } cases[] = {
-        {{800, 600}, true, 800.0 / 13590},        // the instrument: the width decides
+        {{800, 600}, true, 800.0 / 13590},  // the instrument: the width decides
         {{1024, 768}, true, 1024.0 / 13590},
         {{800, 1200}, true, 800.0 / 13590},
-        {{1200, 600}, true, 600.0 / 9255},       // a wide screen: the height decides
-        {{1024, 740}, false, 0.9 * 1024 / 13590},  // a window: 90% of the free area
+        {{1200, 600}, true, 600.0 / 9255},              // a wide screen: the height decides
+        {{1024, 740}, false, 0.9 * 1024 / 13590},       // a window: 90% of the free area
         {{1920, 1050}, false, MaxWindowPixelsPerTwip},  // large monitor: capped
         {{3840, 2100}, false, MaxWindowPixelsPerTwip},
     };
@@ -47,7 +47,8 @@ TEST(ViewContextTest, DesignFontsMapToAChineseFontAndScale) {
     for (const char* face : {"宋体", "新宋体", "黑体", "幼圆", "SimSun", "NSimSun", "simhei"}) {
         EXPECT_TRUE(isChineseFace(face)) << face;
     }
-    for (const char* face : {"Arial", "MS Sans Serif", ""}) EXPECT_FALSE(isChineseFace(face)) << face;
+    for (const char* face : {"Arial", "MS Sans Serif", ""})
+        EXPECT_FALSE(isChineseFace(face)) << face;
 
     QtEventLoop loop;
     const ViewContext ctx(1.0 / 15, loop);

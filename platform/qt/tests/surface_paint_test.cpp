@@ -18,7 +18,7 @@ const QColor Grid(0x40, 0x40, 0x40);
 
 // The trace area of the sample forms, painted as it would be on screen.
 class SurfacePaintTest : public ::testing::Test {
-protected:
+  protected:
     SurfacePaintTest() {
         view = std::make_unique<FormsView>(forms.desktop, ViewOptions{});
         forms.main.show();
@@ -120,7 +120,8 @@ TEST_F(SurfacePaintTest, ScreenshotWithoutAWindowSystemComposesTheWindows) {
     EXPECT_EQ(shot.pixelColor(traceOrigin + at(500, 100)), Back);
     // The command panel's blue below the trace area.
     const QRect panel = view->widgetOf(forms.panel)->geometry();
-    EXPECT_EQ(shot.pixelColor(window->geometry().topLeft() + panel.bottomRight() - QPoint(3, 3)), Blue);
+    EXPECT_EQ(shot.pixelColor(window->geometry().topLeft() + panel.bottomRight() - QPoint(3, 3)),
+              Blue);
 }
 
 }  // namespace

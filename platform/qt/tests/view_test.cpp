@@ -21,7 +21,7 @@ namespace korvan::qt {
 namespace {
 
 class ViewTest : public ::testing::Test {
-protected:
+  protected:
     ViewTest() {
         view = std::make_unique<FormsView>(forms.desktop, ViewOptions{});
         forms.main.show();
@@ -172,7 +172,8 @@ TEST_F(ViewTest, TextBoxTypesThroughTheModel) {
 }
 
 TEST_F(ViewTest, FileListShowsEntriesAndSelectsThroughTheModel) {
-    const auto folder = std::filesystem::temp_directory_path() / ("korvan_view_files_" + std::to_string(::getpid()));
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("korvan_view_files_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     for (const char* n : {"20261213_1.TDR", "20261213_2.TDR"}) std::ofstream(folder / n) << "x";
     forms.files.setPattern("*.TDR");

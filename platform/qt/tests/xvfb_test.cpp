@@ -33,7 +33,7 @@ std::string run(const std::string& command) {
 }
 
 class XvfbTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "qt_xvfb_tests";
@@ -68,7 +68,8 @@ TEST_F(XvfbTest, MainWindowIsTitledForTheMonitorAndTheScreenshotShowsTheForms) {
     const std::string tree = run("xwininfo -root -tree");
     EXPECT_NE(tree.find("\"KORVAN200\""), std::string::npos) << tree;
 
-    const auto path = std::filesystem::temp_directory_path() / ("korvan_xvfb_screen_" + std::to_string(::getpid()) + ".png");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("korvan_xvfb_screen_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(runtime->screenshot(path.string()));
     QImage shot(QString::fromStdString(path.string()));
     ASSERT_FALSE(shot.isNull());
@@ -83,7 +84,8 @@ TEST_F(XvfbTest, MainWindowIsTitledForTheMonitorAndTheScreenshotShowsTheForms) {
     // Where the trace area lies: its back colour, and the red trace across its middle.
     const QPoint origin = window->mapToGlobal(QPoint(0, 0));
     const double f = window->width() / 13590.0;
-    const QPoint trace = origin + QPoint(int((120 + 11810 * 0.75) * f), int((540 + 5895 * 0.5) * f));
+    const QPoint trace =
+        origin + QPoint(int((120 + 11810 * 0.75) * f), int((540 + 5895 * 0.5) * f));
     EXPECT_EQ(shot.pixelColor(trace), QColor(0xFF, 0, 0));
     EXPECT_EQ(shot.pixelColor(trace + QPoint(0, 30)), QColor(0xFF, 0xE0, 0xC0));
     // The yellow button of the command panel really is yellow.
@@ -96,15 +98,18 @@ TEST_F(XvfbTest, ChineseCaptionsUseAnInstalledChineseFont) {
     settle();
     QWidget* label = nullptr;
     for (QWidget* w : QApplication::allWidgets()) {
-        if (w->isVisible() && w->property("text").toString() == QString::fromUtf8("低压脉冲法")) label = w;
+        if (w->isVisible() && w->property("text").toString() == QString::fromUtf8("低压脉冲法"))
+            label = w;
     }
     ASSERT_NE(label, nullptr);
     const QFontInfo info(label->font());
     EXPECT_EQ(info.family(), "WenQuanYi Micro Hei");
     const QFontMetrics metrics(label->font());
-    for (const char32_t ch : QString::fromUtf8("低压脉冲法找故障点波形").toUcs4()) EXPECT_TRUE(metrics.inFontUcs4(ch));
+    for (const char32_t ch : QString::fromUtf8("低压脉冲法找故障点波形").toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(ch));
     // Glyphs, not blanks: the label's area in a screenshot has dark ink on the light bar.
-    const auto path = std::filesystem::temp_directory_path() / ("korvan_xvfb_label_" + std::to_string(::getpid()) + ".png");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("korvan_xvfb_label_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(runtime->screenshot(path.string()));
     const QImage shot(QString::fromStdString(path.string()));
     const QRect area(label->mapToGlobal(QPoint(0, 0)), label->size());

@@ -1,23 +1,25 @@
 #include "qt_serial_port.h"
 
-#include "services/serial_settings.h"
-
-#include <QSerialPort>
-
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <QSerialPort>
 #include <filesystem>
 #include <system_error>
+
+#include "services/serial_settings.h"
 
 namespace korvan::services {
 namespace {
 
 QSerialPort::Parity qtParity(Parity parity) {
     switch (parity) {
-    case Parity::Even: return QSerialPort::EvenParity;
-    case Parity::Odd: return QSerialPort::OddParity;
-    case Parity::None: break;
+        case Parity::Even:
+            return QSerialPort::EvenParity;
+        case Parity::Odd:
+            return QSerialPort::OddParity;
+        case Parity::None:
+            break;
     }
     return QSerialPort::NoParity;
 }
@@ -50,12 +52,15 @@ void QtSerialPort::errorOccurred(int error) {
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
     if (!port_->isOpen() || closePending_) return;
     closePending_ = true;
-    error_ = device_ + ": the device is gone or the far end hung up (" + port_->errorString().toStdString() + ")";
-    QMetaObject::invokeMethod(port_.get(), [this, session = session_] {
-        if (session == session_) close();
-    }, Qt::QueuedConnection);
+    error_ = device_ + ": the device is gone or the far end hung up (" +
+             port_->errorString().toStdString() + ")";
+    QMetaObject::invokeMethod(
+        port_.get(),
+        [this, session = session_] {
+            if (session == session_) close();
+        },
+        Qt::QueuedConnection);
 }
-
 
 bool QtSerialPort::open(const std::string& device, const std::string& settings) {
     close();
@@ -80,11 +85,11 @@ bool QtSerialPort::open(const std::string& device, const std::string& settings) 
     // parity or a character size could matter, so on a pty those two
     // settings are accepted as they come out.
     const bool pty = isPseudoTerminal(path);
-    const bool applied = port_->setBaudRate(wanted.baud) &&
-                         (port_->setParity(qtParity(wanted.parity)) || pty) &&
-                         (port_->setDataBits(static_cast<QSerialPort::DataBits>(wanted.dataBits)) || pty) &&
-                         port_->setStopBits(wanted.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
-                         port_->setFlowControl(QSerialPort::NoFlowControl);
+    const bool applied =
+        port_->setBaudRate(wanted.baud) && (port_->setParity(qtParity(wanted.parity)) || pty) &&
+        (port_->setDataBits(static_cast<QSerialPort::DataBits>(wanted.dataBits)) || pty) &&
+        port_->setStopBits(wanted.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+        port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!applied) {
         error_ = device + ": cannot apply " + settings + ": " + port_->errorString().toStdString();
         port_->close();
@@ -101,7 +106,9 @@ void QtSerialPort::close() {
     if (port_->isOpen()) port_->close();
 }
 
-bool QtSerialPort::isOpen() const { return port_->isOpen(); }
+bool QtSerialPort::isOpen() const {
+    return port_->isOpen();
+}
 
 std::string QtSerialPort::readAll() {
     if (!port_->isOpen()) return {};
@@ -109,7 +116,9 @@ std::string QtSerialPort::readAll() {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-int QtSerialPort::bytesWaiting() const { return static_cast<int>(port_->bytesAvailable()); }
+int QtSerialPort::bytesWaiting() const {
+    return static_cast<int>(port_->bytesAvailable());
+}
 
 bool QtSerialPort::write(std::string_view bytes) {
     if (!port_->isOpen()) {
@@ -129,9 +138,13 @@ bool QtSerialPort::write(std::string_view bytes) {
     return true;
 }
 
-void QtSerialPort::setReceiveThreshold(int n) { threshold_ = n > 0 ? n : 0; }
+void QtSerialPort::setReceiveThreshold(int n) {
+    threshold_ = n > 0 ? n : 0;
+}
 
-std::string QtSerialPort::errorString() const { return error_; }
+std::string QtSerialPort::errorString() const {
+    return error_;
+}
 
 void QtSerialPort::bytesArrived() {
     if (threshold_ == 0 || bytesWaiting() < threshold_ || !onReceive) return;

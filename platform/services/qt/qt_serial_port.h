@@ -3,17 +3,17 @@
 // pseudo-terminals alike. The receive event is raised from readyRead, on the
 // thread whose event loop owns the port.
 
-#include "services/serial_port.h"
-
 #include <memory>
 #include <string>
+
+#include "services/serial_port.h"
 
 class QSerialPort;
 
 namespace korvan::services {
 
 class QtSerialPort final : public SerialPort {
-public:
+  public:
     QtSerialPort();
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;
@@ -31,7 +31,7 @@ public:
     void setReceiveThreshold(int n) override;
     std::string errorString() const override;
 
-private:
+  private:
     void bytesArrived();
     void errorOccurred(int error);
 

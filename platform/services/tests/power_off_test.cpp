@@ -1,13 +1,13 @@
 // Power-off: the configured action, the exit and log forms, and the way
 // helper programs are started. The system form is never constructed here.
 
-#include "services/fake_power_off.h"
-#include "services/power_off_actions.h"
-#include "services/run_command.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "services/fake_power_off.h"
+#include "services/power_off_actions.h"
+#include "services/run_command.h"
 
 namespace korvan::services {
 namespace {
@@ -17,11 +17,13 @@ TEST(PowerOffAction, ParsesSettingText) {
         const char* text;
         PowerOffAction expected;
     } cases[] = {
-        {"system", PowerOffAction::System}, {"exit", PowerOffAction::Exit},   {"EXIT", PowerOffAction::Exit},
-        {" Log\t", PowerOffAction::Log},    {"log", PowerOffAction::Log},     {"", PowerOffAction::System},
+        {"system", PowerOffAction::System}, {"exit", PowerOffAction::Exit},
+        {"EXIT", PowerOffAction::Exit},     {" Log\t", PowerOffAction::Log},
+        {"log", PowerOffAction::Log},       {"", PowerOffAction::System},
         {"logs", PowerOffAction::System},   {"quit", PowerOffAction::System},
     };
-    for (const auto& c : cases) EXPECT_EQ(parsePowerOffAction(c.text), c.expected) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(parsePowerOffAction(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(ExitPowerOff, CallsQuitOnceAndLogs) {
@@ -50,8 +52,10 @@ TEST(LogPowerOff, OnlyLogs) {
 TEST(MakePowerOff, ExitAndLogActionsMakeTheirForms) {
     std::ostringstream log;
     int quits = 0;
-    auto exitForm = makePowerOff(PowerOffAction::Exit, [&] { ++quits; }, log);
-    auto logForm = makePowerOff(PowerOffAction::Log, [&] { ++quits; }, log);
+    auto exitForm = makePowerOff(
+        PowerOffAction::Exit, [&] { ++quits; }, log);
+    auto logForm = makePowerOff(
+        PowerOffAction::Log, [&] { ++quits; }, log);
     EXPECT_NE(dynamic_cast<ExitPowerOff*>(exitForm.get()), nullptr);
     EXPECT_NE(dynamic_cast<LogPowerOff*>(logForm.get()), nullptr);
     logForm->shutDown();

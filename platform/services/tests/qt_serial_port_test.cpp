@@ -3,27 +3,26 @@
 // the simulator's panel controller.
 
 #include "services/qt/qt_serial_port.h"
-#include "temp_folder.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+
+#include "temp_folder.h"
 
 namespace korvan::services {
 namespace {
 
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
             throw std::runtime_error("no pseudo-terminal");
@@ -61,7 +60,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     int master_;
     std::string slavePath_;
 };
@@ -69,12 +68,13 @@ private:
 // Lets the Qt event loop run until `done` holds or a generous time has passed.
 bool runEventsUntil(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
 class QtSerialPortOnPty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         link_ = folder_.file("panel");
         std::filesystem::create_symlink(pty_.slavePath(), link_);
@@ -113,7 +113,8 @@ TEST_F(QtSerialPortOnPty, RaisesReceiveOnceThresholdIsWaiting) {
 
     // The rest may arrive in more than one notification; all of it comes.
     pty_.send(kAwkwardBytes.substr(3));
-    ASSERT_TRUE(runEventsUntil([&] { return received.size() + port_.bytesWaiting() >= kAwkwardBytes.size(); }));
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return received.size() + port_.bytesWaiting() >= kAwkwardBytes.size(); }));
     received += port_.readAll();
     EXPECT_EQ(received, kAwkwardBytes);
     ASSERT_FALSE(waitingAtEvent.empty());
@@ -142,7 +143,8 @@ TEST_F(QtSerialPortOnPty, AppliesLineSettingsToTheDevice) {
         EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.twoStopBits);
         EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         EXPECT_EQ(line.c_cflag & PARENB, 0u);
-        EXPECT_EQ(line.c_iflag & (PARMRK | INPCK | ISTRIP | ICRNL | IXON), 0u) << "bytes pass unchanged";
+        EXPECT_EQ(line.c_iflag & (PARMRK | INPCK | ISTRIP | ICRNL | IXON), 0u)
+            << "bytes pass unchanged";
         EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw line";
         port_.close();
         EXPECT_FALSE(port_.isOpen());

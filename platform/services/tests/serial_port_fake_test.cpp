@@ -1,9 +1,9 @@
 // Serial settings text and the fake serial port used by the application's tests.
 
+#include <gtest/gtest.h>
+
 #include "services/fake_serial_port.h"
 #include "services/serial_settings.h"
-
-#include <gtest/gtest.h>
 
 namespace korvan::services {
 namespace {
@@ -29,16 +29,26 @@ TEST(SerialSettings, RejectsBadTextsWithAClearMessage) {
         const char* text;
         const char* mentions;
     } cases[] = {
-        {"", "expected"},           {"9600,N,8", "expected"},    {"9600,N,8,1,0", "expected"},
-        {"fast,N,8,1", "baud"},     {"9600x,N,8,1", "baud"},     {"0,N,8,1", "baud"},
-        {"-9600,N,8,1", "baud"},    {"99999999999,N,8,1", "baud"}, {"9600,X,8,1", "parity"},
-        {"9600,,8,1", "parity"},    {"9600,N,9,1", "data bits"}, {"9600,N,4,1", "data bits"},
-        {"9600,N,8,1.5", "stop bits"}, {"9600,N,8,3", "stop bits"},
+        {"", "expected"},
+        {"9600,N,8", "expected"},
+        {"9600,N,8,1,0", "expected"},
+        {"fast,N,8,1", "baud"},
+        {"9600x,N,8,1", "baud"},
+        {"0,N,8,1", "baud"},
+        {"-9600,N,8,1", "baud"},
+        {"99999999999,N,8,1", "baud"},
+        {"9600,X,8,1", "parity"},
+        {"9600,,8,1", "parity"},
+        {"9600,N,9,1", "data bits"},
+        {"9600,N,4,1", "data bits"},
+        {"9600,N,8,1.5", "stop bits"},
+        {"9600,N,8,3", "stop bits"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseSerialSettings(c.text);
         ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
-        EXPECT_NE(std::get<std::string>(parsed).find(c.mentions), std::string::npos) << std::get<std::string>(parsed);
+        EXPECT_NE(std::get<std::string>(parsed).find(c.mentions), std::string::npos)
+            << std::get<std::string>(parsed);
     }
 }
 

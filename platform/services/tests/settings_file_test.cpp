@@ -2,7 +2,6 @@
 // UTF-8 and in GBK files from the old instrument.
 
 #include "services/settings_file.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -11,6 +10,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "temp_folder.h"
 
 namespace korvan::services {
 namespace {
@@ -31,7 +32,8 @@ std::string gbk(const std::string& utf8) {
     std::size_t outLeft = out.size();
     const std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
     iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not representable in GBK");
+    if (result == static_cast<std::size_t>(-1))
+        throw std::runtime_error("not representable in GBK");
     out.resize(out.size() - outLeft);
     return out;
 }
@@ -54,14 +56,17 @@ enum class Encoding { Utf8, Gbk, Utf8Bom, Crlf };
 
 std::string encoded(const std::string& utf8, Encoding encoding) {
     switch (encoding) {
-    case Encoding::Gbk: return gbk(utf8);
-    case Encoding::Utf8Bom: return kBom + utf8;
-    case Encoding::Crlf: {
-        std::string crlf;
-        for (const char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        return crlf;
-    }
-    case Encoding::Utf8: break;
+        case Encoding::Gbk:
+            return gbk(utf8);
+        case Encoding::Utf8Bom:
+            return kBom + utf8;
+        case Encoding::Crlf: {
+            std::string crlf;
+            for (const char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            return crlf;
+        }
+        case Encoding::Utf8:
+            break;
     }
     return utf8;
 }
@@ -75,7 +80,9 @@ struct ReadCase {
     std::string expected;  // with fallback "<fallback>"
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -99,37 +106,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"Utf8", kInstrumentIni, Encoding::Utf8, kSection, "显示界面", "中文"},
         ReadCase{"Gbk", kInstrumentIni, Encoding::Gbk, kSection, "显示界面", "中文"},
-        ReadCase{"GbkLaterKey", kInstrumentIni, Encoding::Gbk, kSection, "输出电缆5米长度系数", "12.5"},
+        ReadCase{"GbkLaterKey", kInstrumentIni, Encoding::Gbk, kSection, "输出电缆5米长度系数",
+                 "12.5"},
         ReadCase{"Bom", kInstrumentIni, Encoding::Utf8Bom, kSection, "显示界面", "中文"},
         ReadCase{"Crlf", kInstrumentIni, Encoding::Crlf, kSection, "自动关机", "NO"},
-        ReadCase{"CrlfLastLine", kInstrumentIni, Encoding::Crlf, "Linux", "SerialDevice", "/dev/ttyS1"},
-        ReadCase{"BlanksAroundValueTrimmed", kInstrumentIni, Encoding::Utf8, kSection, "自动关机", "NO"},
-        ReadCase{"BlanksAndTabsAroundNames", "  [ Linux\t]\n\t Board \t=\t sim \t\n", Encoding::Utf8, "linux",
-                 "board", "sim"},
-        ReadCase{"NonNumericIsJustText", kInstrumentIni, Encoding::Utf8, kSection, "输出电缆长度", "30m"},
-        ReadCase{"EmptyValueIsNotMissing", kInstrumentIni, Encoding::Gbk, kSection, "鼠标移动光标线", ""},
+        ReadCase{"CrlfLastLine", kInstrumentIni, Encoding::Crlf, "Linux", "SerialDevice",
+                 "/dev/ttyS1"},
+        ReadCase{"BlanksAroundValueTrimmed", kInstrumentIni, Encoding::Utf8, kSection, "自动关机",
+                 "NO"},
+        ReadCase{"BlanksAndTabsAroundNames", "  [ Linux\t]\n\t Board \t=\t sim \t\n",
+                 Encoding::Utf8, "linux", "board", "sim"},
+        ReadCase{"NonNumericIsJustText", kInstrumentIni, Encoding::Utf8, kSection, "输出电缆长度",
+                 "30m"},
+        ReadCase{"EmptyValueIsNotMissing", kInstrumentIni, Encoding::Gbk, kSection,
+                 "鼠标移动光标线", ""},
         ReadCase{"EmptyFile", "", Encoding::Utf8, kSection, "显示界面", "<fallback>"},
-        ReadCase{"MissingSection", kInstrumentIni, Encoding::Utf8, "其他", "显示界面", "<fallback>"},
+        ReadCase{"MissingSection", kInstrumentIni, Encoding::Utf8, "其他", "显示界面",
+                 "<fallback>"},
         ReadCase{"MissingKey", kInstrumentIni, Encoding::Gbk, kSection, "语言", "<fallback>"},
-        ReadCase{"KeyOfAnotherSection", kInstrumentIni, Encoding::Utf8, "Linux", "显示界面", "<fallback>"},
-        ReadCase{"AsciiCaseFolded", kInstrumentIni, Encoding::Utf8, "LINUX", "serialdevice", "/dev/ttyS1"},
+        ReadCase{"KeyOfAnotherSection", kInstrumentIni, Encoding::Utf8, "Linux", "显示界面",
+                 "<fallback>"},
+        ReadCase{"AsciiCaseFolded", kInstrumentIni, Encoding::Utf8, "LINUX", "serialdevice",
+                 "/dev/ttyS1"},
         // 丄 and 乤 are 0x81 0x41 and 0x81 0x61 in GBK: equal under ASCII
         // folding of the raw bytes, different characters all the same.
         ReadCase{"ChineseComparedExactly", "[s]\n丄=one\n", Encoding::Gbk, "s", "乤", "<fallback>"},
         // 乚 is 0x81 0x5D: its second byte is ']'.
-        ReadCase{"GbkTrailByteLooksLikeBracket", "[乚段]\n键=v\n", Encoding::Gbk, "乚段", "键", "v"},
-        ReadCase{"DuplicatedKeyFirstWins", "[s]\nk=first\nK=second\n", Encoding::Utf8, "s", "k", "first"},
-        ReadCase{"OnlyFirstOfDuplicatedSections", "[s]\na=1\n[S]\nb=2\n", Encoding::Utf8, "s", "b", "<fallback>"},
-        ReadCase{"CommentLineIgnored", "[s]\n;k=commented\n  ; k=also\nk=real\n", Encoding::Utf8, "s", "k", "real"},
+        ReadCase{"GbkTrailByteLooksLikeBracket", "[乚段]\n键=v\n", Encoding::Gbk, "乚段", "键",
+                 "v"},
+        ReadCase{"DuplicatedKeyFirstWins", "[s]\nk=first\nK=second\n", Encoding::Utf8, "s", "k",
+                 "first"},
+        ReadCase{"OnlyFirstOfDuplicatedSections", "[s]\na=1\n[S]\nb=2\n", Encoding::Utf8, "s", "b",
+                 "<fallback>"},
+        ReadCase{"CommentLineIgnored", "[s]\n;k=commented\n  ; k=also\nk=real\n", Encoding::Utf8,
+                 "s", "k", "real"},
         ReadCase{"KeyBeforeAnySection", "k=orphan\n[s]\n", Encoding::Utf8, "s", "k", "<fallback>"},
         ReadCase{"ValueKeepsLaterEqualsSigns", "[s]\nk=a=b\n", Encoding::Utf8, "s", "k", "a=b"},
-        ReadCase{"DoubleQuotesRemoved", "[s]\nk= \"  padded \" \n", Encoding::Utf8, "s", "k", "  padded "},
+        ReadCase{"DoubleQuotesRemoved", "[s]\nk= \"  padded \" \n", Encoding::Utf8, "s", "k",
+                 "  padded "},
         ReadCase{"UnmatchedQuoteKept", "[s]\nk=\"open\n", Encoding::Utf8, "s", "k", "\"open"},
         ReadCase{"LoneQuoteKept", "[s]\nk=\"\n", Encoding::Utf8, "s", "k", "\""},
         ReadCase{"LongValueCutTo254", "[s]\nk=" + k300Letters + "\n", Encoding::Utf8, "s", "k",
                  std::string(254, 'x')},
-        ReadCase{"LongChineseValueCutTo254Characters", "[s]\nk=" + repeated("中", 300) + "\n", Encoding::Gbk,
-                 "s", "k", repeated("中", 254)},
+        ReadCase{"LongChineseValueCutTo254Characters", "[s]\nk=" + repeated("中", 300) + "\n",
+                 Encoding::Gbk, "s", "k", repeated("中", 254)},
         ReadCase{"NoFinalLineBreak", "[s]\nk=last", Encoding::Utf8, "s", "k", "last"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
@@ -172,7 +192,9 @@ struct WriteCase {
     std::string after;  // expected file bytes
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingsWrite : public ::testing::TestWithParam<WriteCase> {};
 
@@ -185,7 +207,8 @@ TEST_P(SettingsWrite, ChangesOnlyItsOwnLine) {
     ASSERT_TRUE(settings.write(c.section, c.key, c.value));
     EXPECT_EQ(readBytes(path), c.after);
     const auto blank = c.value.find_first_not_of(' ');
-    EXPECT_EQ(settings.read(c.section, c.key, "<fallback>"), c.value.substr(blank == std::string::npos ? 0 : blank));
+    EXPECT_EQ(settings.read(c.section, c.key, "<fallback>"),
+              c.value.substr(blank == std::string::npos ? 0 : blank));
 }
 
 const std::string kMessyIni =
@@ -204,27 +227,33 @@ const std::string kMessyIni =
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsWrite,
     ::testing::Values(
-        WriteCase{"ReplaceKeepsSpellingAndSpacingBeforeEquals", kMessyIni, kSection, "显示界面", "中文",
+        WriteCase{"ReplaceKeepsSpellingAndSpacingBeforeEquals", kMessyIni, kSection, "显示界面",
+                  "中文",
                   "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
                   "显示界面  =中文\r\n输出电缆长度= 30\r\n\r\n\r\n[other]\r\nx=1"},
         WriteCase{"ReplaceLeadingBlankValue", kMessyIni, kSection, "输出电缆长度", " 50",
                   "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
                   "显示界面  =  English   \r\n输出电缆长度= 50\r\n\r\n\r\n[other]\r\nx=1"},
-        WriteCase{"ReplaceCaseFoldedKeepsFileSpelling", kMessyIni, "linux", "serialdevice", "/dev/pts/3",
+        WriteCase{"ReplaceCaseFoldedKeepsFileSpelling", kMessyIni, "linux", "serialdevice",
+                  "/dev/pts/3",
                   "; korvan settings\r\n[Linux]\r\nSerialDevice =/dev/pts/3\r\n\r\n[系统设置]\r\n"
                   "显示界面  =  English   \r\n输出电缆长度= 30\r\n\r\n\r\n[other]\r\nx=1"},
-        WriteCase{"AppendKeyBeforeBlankLinesOfSection", kMessyIni, kSection, "自动关机", "NO",
-                  "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
-                  "显示界面  =  English   \r\n输出电缆长度= 30\r\n自动关机=NO\r\n\r\n\r\n[other]\r\nx=1"},
+        WriteCase{
+            "AppendKeyBeforeBlankLinesOfSection", kMessyIni, kSection, "自动关机", "NO",
+            "; korvan settings\r\n[Linux]\r\nSerialDevice = /dev/ttyS1\r\n\r\n[系统设置]\r\n"
+            "显示界面  =  English   \r\n输出电缆长度= 30\r\n自动关机=NO\r\n\r\n\r\n[other]\r\nx=1"},
         WriteCase{"AppendKeyToLastSectionWithoutFinalBreak", kMessyIni, "other", "y", "2",
                   kMessyIni + "\r\ny=2\r\n"},
         WriteCase{"AppendSectionWithFileLineBreaks", kMessyIni, "new", "k", "v",
                   kMessyIni + "\r\n[new]\r\nk=v\r\n"},
-        WriteCase{"AppendKeyToEmptySection", "[a]\n[b]\nk=1\n", "a", "k", "2", "[a]\nk=2\n[b]\nk=1\n"},
+        WriteCase{"AppendKeyToEmptySection", "[a]\n[b]\nk=1\n", "a", "k", "2",
+                  "[a]\nk=2\n[b]\nk=1\n"},
         WriteCase{"DuplicatedKeyFirstWritten", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
         WriteCase{"BomKept", kBom + "[s]\nk=1\n", "s", "k", "2", kBom + "[s]\nk=2\n"},
-        WriteCase{"EmptyFileBecomesUtf8", "", kSection, "显示界面", "中文", "[系统设置]\n显示界面=中文\n"},
-        WriteCase{"NewFileIsUtf8WithLf", "<none>", kSection, "显示界面", "中文", "[系统设置]\n显示界面=中文\n"},
+        WriteCase{"EmptyFileBecomesUtf8", "", kSection, "显示界面", "中文",
+                  "[系统设置]\n显示界面=中文\n"},
+        WriteCase{"NewFileIsUtf8WithLf", "<none>", kSection, "显示界面", "中文",
+                  "[系统设置]\n显示界面=中文\n"},
         WriteCase{"LongValueWrittenWhole", "[s]\nk=1\n", "s", "k", k300Letters.substr(0, 254),
                   "[s]\nk=" + k300Letters.substr(0, 254) + "\n"}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
@@ -272,7 +301,8 @@ TEST(SettingsWriteRefused, LeavesFileUnchanged) {
         writeBytes(path, before);
         EXPECT_FALSE(SettingsFile(path).write(c.section, c.key, c.value));
         EXPECT_EQ(readBytes(path), before);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "temporary left";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+            << "temporary left";
     }
 }
 
@@ -309,7 +339,8 @@ TEST(SettingsWriteRefused, UnwritableFolderLeavesFileUnchanged) {
 
     const int code = exitCodeWithoutPrivilege([&] {
         SettingsFile settings(path);
-        return settings.read(kSection, "显示界面") == "中文" && !settings.write(kSection, "显示界面", "English");
+        return settings.read(kSection, "显示界面") == "中文" &&
+               !settings.write(kSection, "显示界面", "English");
     });
     EXPECT_EQ(code, 0) << "the file was readable and the write reported failure";
     EXPECT_EQ(readBytes(path), before);
