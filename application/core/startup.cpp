@@ -37,7 +37,7 @@ void ToggleGrid(Instrument& state, MainScreen& screen) {
 
 std::string dateText(const form::Date& date) {
     std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
+    std::snprintf(text.data(), text.size(), "%02d-%02d-%04d", date.month, date.day, date.year);
     return text.data();
 }
 

@@ -45,7 +45,7 @@ void InitialiseRest(StartupContext& ctx);
 // Shows the grid lines Line3 and Line4 when they are hidden, hides them when shown.
 void ToggleGrid(Instrument& state, MainScreen& screen);
 
-// A date as the test-date label shows it: yyyy-mm-dd.
+// A date as the test-date label shows it and wave files store it: mm-dd-yyyy.
 std::string dateText(const form::Date& date);
 
 }  // namespace korvan::app

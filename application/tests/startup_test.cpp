@@ -25,7 +25,7 @@ TEST_F(StartupTest, FreshStartShowsTheDefaultsWithoutGrid) {
     EXPECT_EQ(control("lblcablelength").caption(), "320");
     EXPECT_EQ(control("lblPulseWidth").caption(), "200ns");
     EXPECT_EQ(control("lblMethod").caption(), "低压脉冲法");
-    EXPECT_EQ(control("lbltestdate").caption(), "2026-12-13");
+    EXPECT_EQ(control("lbltestdate").caption(), "12-13-2026");
     EXPECT_EQ(control("lbldefault").caption(), "");
     EXPECT_EQ(control("cmdLangue").caption(), "English");
     for (int i = 0; i <= 11; ++i) EXPECT_FALSE(control("Line3", i).visible()) << "Line3 " << i;
@@ -155,6 +155,19 @@ TEST_F(StartupTest, ToggleGridShowsAndHidesBothLineArrays) {
     ToggleGrid(s, app->screen());
     EXPECT_FALSE(s.GridShown);
     for (int i = 0; i <= 11; ++i) EXPECT_FALSE(control("Line3", i).visible());
+}
+
+TEST(DateTextTest, MonthDayYearWithTwoTwoAndFourDigits) {
+    struct Case {
+        form::Date date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{2010, 2, 5}, "02-05-2010"},
+        {{2026, 12, 13}, "12-13-2026"},
+        {{999, 1, 31}, "01-31-0999"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dateText(c.date), c.text) << c.text;
 }
 
 }  // namespace
