@@ -52,10 +52,9 @@ TEST(LogPowerOff, OnlyLogs) {
 TEST(MakePowerOff, ExitAndLogActionsMakeTheirForms) {
     std::ostringstream log;
     int quits = 0;
-    auto exitForm = makePowerOff(
-        PowerOffAction::Exit, [&] { ++quits; }, log);
-    auto logForm = makePowerOff(
-        PowerOffAction::Log, [&] { ++quits; }, log);
+    const auto quit = [&] { ++quits; };
+    auto exitForm = makePowerOff(PowerOffAction::Exit, quit, log);
+    auto logForm = makePowerOff(PowerOffAction::Log, quit, log);
     EXPECT_NE(dynamic_cast<ExitPowerOff*>(exitForm.get()), nullptr);
     EXPECT_NE(dynamic_cast<LogPowerOff*>(logForm.get()), nullptr);
     logForm->shutDown();
