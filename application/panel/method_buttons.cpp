@@ -85,6 +85,13 @@ void MethodButtons::SwitchMethod() {
     run(ops_.Drawing);
 }
 
+// The title of the pulse-width line and the width of the current range.
+void MethodButtons::showPulseWidthTexts() {
+    caption("lblwavespeedname", 2, menu_text::PulseWidthTitle);
+    if (const char* label = pulseWidthLabel(ctx_.state.RangeIndex))
+        ctx_.screen("lblPulseWidth").setCaption(label);
+}
+
 void MethodButtons::showPulseWidthLine() {
     MainScreen& screen = ctx_.screen;
     screen("lblPulseWidth").setVisible(true);
@@ -104,9 +111,7 @@ void MethodButtons::setUpLowVoltagePulse() {
     screen("lblCableOutLength").setVisible(false);
     showPulseWidthLine();
     run(ops_.MethodChanged);
-    caption("lblwavespeedname", 2, menu_text::PulseWidthTitle);
-    if (const char* label = pulseWidthLabel(s.RangeIndex))
-        screen("lblPulseWidth").setCaption(label);
+    showPulseWidthTexts();
 }
 
 void MethodButtons::setUpStableArc() {
@@ -124,9 +129,7 @@ void MethodButtons::setUpStableArc() {
     screen("lblCableOutLength").setVisible(true);
     run(ops_.MethodChanged);
     showPulseWidthLine();
-    caption("lblwavespeedname", 2, menu_text::PulseWidthTitle);
-    if (const char* label = pulseWidthLabel(s.RangeIndex))
-        screen("lblPulseWidth").setCaption(label);
+    showPulseWidthTexts();
 }
 
 void MethodButtons::setUpPulseCurrent() {

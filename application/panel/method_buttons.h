@@ -50,6 +50,7 @@ class MethodButtons {
     void setUpStableArc();
     void setUpPulseCurrent();
     void showPulseWidthLine();
+    void showPulseWidthTexts();
     void waitForPreviousShot();
     bool sendCaptureCommand();
     void copyWaveAToB();
