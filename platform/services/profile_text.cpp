@@ -1,9 +1,18 @@
 #include "profile_text.h"
 
+#include <algorithm>
+
 #include "text_encoding.h"
 
 namespace korvan::services {
 namespace {
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
 
 bool holdsLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -23,19 +32,64 @@ bool isWritableKeyName(std::string_view name) {
 
 }  // namespace
 
-ProfileText::ProfileText(std::string bytes)
-    : bytes_(std::move(bytes)),
-      encoding_(isValidUtf8(bytes_) ? FileEncoding::Utf8 : FileEncoding::Gbk) {
+ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {
+    const std::string_view text = bytes_;
+    if (text.starts_with(kUtf16LeBom)) {
+        encoding_ = TextEncoding::Utf16Le;
+        textBegin_ = kUtf16LeBom.size();
+    } else if (text.starts_with(kUtf16BeBom)) {
+        encoding_ = TextEncoding::Utf16Be;
+        textBegin_ = kUtf16BeBom.size();
+    } else if (text.starts_with(kUtf8Bom)) {
+        encoding_ = TextEncoding::Utf8;
+        textBegin_ = kUtf8Bom.size();
+    } else if (isValidUtf8(text) && !isAscii(text)) {
+        encoding_ = TextEncoding::Utf8;
+    }
+    unitSize_ = encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be ? 2 : 1;
+    findTextBounds();
     parseLines();
 }
 
+char16_t ProfileText::unitAt(std::size_t offset) const {
+    const auto byteAt = [&](std::size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes_[i]));
+    };
+    if (unitSize_ == 1) return byteAt(offset);
+    return encoding_ == TextEncoding::Utf16Le
+               ? static_cast<char16_t>(byteAt(offset) | byteAt(offset + 1) << 8)
+               : static_cast<char16_t>(byteAt(offset) << 8 | byteAt(offset + 1));
+}
+
+bool ProfileText::isBreakAt(std::size_t offset) const {
+    const char16_t unit = unitAt(offset);
+    return unit == u'\r' || unit == u'\n';
+}
+
+// CR, LF and '=' are never part of a multibyte character in UTF-8 or GBK, nor
+// of a surrogate pair in UTF-16, so a scan by code units finds only real ones.
+std::size_t ProfileText::findUnit(char16_t unit, std::size_t from, std::size_t to) const {
+    for (std::size_t at = from; at < to; at += unitSize_) {
+        if (unitAt(at) == unit) return at;
+    }
+    return to;
+}
+
+void ProfileText::findTextBounds() {
+    textBegin_ = std::min(textBegin_, bytes_.size());
+    textEnd_ = textBegin_ + (bytes_.size() - textBegin_) / unitSize_ * unitSize_;
+    while (textEnd_ > textBegin_ && unitAt(textEnd_ - unitSize_) == 0x1A) textEnd_ -= unitSize_;
+}
+
 void ProfileText::parseLines() {
-    std::size_t begin = 0;
-    while (begin < bytes_.size()) {
-        const std::size_t newline = bytes_.find('\n', begin);
-        const std::size_t next = newline == std::string::npos ? bytes_.size() : newline + 1;
-        std::size_t contentEnd = newline == std::string::npos ? bytes_.size() : newline;
-        if (contentEnd > begin && bytes_[contentEnd - 1] == '\r') --contentEnd;
+    std::size_t begin = textBegin_;
+    while (begin < textEnd_) {
+        std::size_t contentEnd = begin;
+        while (contentEnd < textEnd_ && !isBreakAt(contentEnd)) contentEnd += unitSize_;
+        // One break: CR, LF, or CR LF.
+        std::size_t next = contentEnd;
+        if (next < textEnd_ && unitAt(next) == u'\r') next += unitSize_;
+        if (next < textEnd_ && unitAt(next) == u'\n') next += unitSize_;
         lines_.push_back(parseLine(begin, contentEnd, next));
         begin = next;
     }
@@ -48,10 +102,9 @@ ProfileText::Line ProfileText::parseLine(std::size_t begin, std::size_t contentE
     line.contentEnd = contentEnd;
     line.next = next;
 
-    std::string_view raw(bytes_.data() + begin, contentEnd - begin);
-    if (begin == 0 && raw.starts_with(kUtf8Bom)) raw.remove_prefix(kUtf8Bom.size());
-    const std::string decoded = encoding_ == FileEncoding::Utf8 ? std::string(raw) : gbkToUtf8(raw);
-    const std::string_view text = trimBlanks(decoded);
+    const std::string decoded =
+        toUtf8(std::string_view(bytes_).substr(begin, contentEnd - begin), encoding_);
+    const std::string_view text = trimProfileBlanks(decoded);
 
     if (text.empty()) {
         line.kind = Line::Kind::Blank;
@@ -61,19 +114,44 @@ ProfileText::Line ProfileText::parseLine(std::size_t begin, std::size_t contentE
         const std::size_t close = text.rfind(']');
         if (close != std::string_view::npos) {
             line.kind = Line::Kind::Section;
-            line.name = trimBlanks(text.substr(1, close - 1));
+            line.name = trimProfileBlanks(text.substr(1, close - 1));
         }
     } else if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
         line.kind = Line::Kind::Key;
-        line.name = trimBlanks(text.substr(0, equals));
+        line.name = trimProfileBlanks(text.substr(0, equals));
         line.value = text.substr(equals + 1);
+        line.equals = findUnit(u'=', begin, contentEnd);
     }
     return line;
 }
 
+// CR CR LF counts as one break here: it is what a text-mode write of CR LF
+// leaves on Windows, and a file written so should go on looking the same.
+// (For reading it is a break and a blank line, which comes to the same.)
+std::size_t ProfileText::afterBreak(std::size_t offset) const {
+    const auto unitIs = [&](std::size_t at, char16_t unit) {
+        return at < textEnd_ && unitAt(at) == unit;
+    };
+    const std::size_t u = unitSize_;
+    if (unitIs(offset, u'\n')) return offset + u;
+    if (!unitIs(offset, u'\r')) return offset;
+    if (unitIs(offset + u, u'\n')) return offset + 2 * u;
+    if (unitIs(offset + u, u'\r') && unitIs(offset + 2 * u, u'\n')) return offset + 3 * u;
+    return offset + u;
+}
+
+// The bytes of the file's first line break; CR LF in the file's encoding
+// when it has none.
+std::string ProfileText::fileLineBreak() const {
+    const auto first = std::find_if(lines_.begin(), lines_.end(),
+                                    [](const Line& line) { return line.next > line.contentEnd; });
+    if (first == lines_.end()) return encode("\r\n").value_or("\r\n");
+    return bytes_.substr(first->contentEnd, afterBreak(first->contentEnd) - first->contentEnd);
+}
+
 ProfileText::KeyPlace ProfileText::find(std::string_view section, std::string_view key) const {
-    section = trimBlanks(section);
-    key = trimBlanks(key);
+    section = trimProfileBlanks(section);
+    key = trimProfileBlanks(key);
     KeyPlace place;
     if (section.empty() || key.empty()) return place;
     std::size_t i = 0;
@@ -102,21 +180,13 @@ std::optional<std::string> ProfileText::rawValue(std::string_view section,
 }
 
 std::optional<std::string> ProfileText::encode(std::string_view utf8) const {
-    if (encoding_ == FileEncoding::Gbk) return utf8ToGbk(utf8);
-    if (!isValidUtf8(utf8)) return std::nullopt;
-    return std::string(utf8);
-}
-
-std::string ProfileText::lineBreak() const {
-    const std::size_t newline = bytes_.find('\n');
-    if (newline == std::string::npos) return "\n";
-    return newline > 0 && bytes_[newline - 1] == '\r' ? "\r\n" : "\n";
+    return fromUtf8(utf8, encoding_);
 }
 
 std::optional<std::string> ProfileText::withValue(std::string_view section, std::string_view key,
                                                   std::string_view value) const {
-    section = trimBlanks(section);
-    key = trimBlanks(key);
+    section = trimProfileBlanks(section);
+    key = trimProfileBlanks(key);
     if (!isWritableSectionName(section) || !isWritableKeyName(key) || holdsLineBreakOrNul(value)) {
         return std::nullopt;
     }
@@ -125,17 +195,23 @@ std::optional<std::string> ProfileText::withValue(std::string_view section, std:
 
     const KeyPlace place = find(section, key);
     if (place.keyLine) {
-        // Keep the line's own spelling of the key and its spacing up to '=';
-        // '=' is never part of a multibyte character in UTF-8 or GBK.
+        // Keep the line's own spelling of the key and its spacing up to '='.
         const Line& line = lines_[*place.keyLine];
-        const std::size_t equals = bytes_.find('=', line.begin);
-        return bytes_.substr(0, equals + 1) + *encodedValue + bytes_.substr(line.contentEnd);
+        return bytes_.substr(0, line.equals + unitSize_) + *encodedValue +
+               bytes_.substr(line.contentEnd);
     }
 
-    const std::string eol = lineBreak();
+    const std::string eol = fileLineBreak();
     const auto encodedKey = encode(key);
-    if (!encodedKey) return std::nullopt;
-    const std::string keyLine = *encodedKey + "=" + *encodedValue + eol;
+    const auto equals = encode("=");
+    if (!encodedKey || !equals) return std::nullopt;
+    const std::string keyLine = *encodedKey + *equals + *encodedValue + eol;
+
+    // New lines go after a line break, or get one first.
+    const auto insertAt = [&](std::size_t offset, const std::string& lines) {
+        const bool onNewLine = offset == textBegin_ || isBreakAt(offset - unitSize_);
+        return bytes_.substr(0, offset) + (onNewLine ? "" : eol) + lines + bytes_.substr(offset);
+    };
 
     if (place.sectionLine) {
         // After the section's last non-blank line, so blank lines that
@@ -145,16 +221,12 @@ std::optional<std::string> ProfileText::withValue(std::string_view section, std:
              ++i) {
             if (lines_[i].kind != Line::Kind::Blank) last = i;
         }
-        const Line& anchor = lines_[last];
-        const bool anchorHasBreak = bytes_[anchor.next - 1] == '\n';
-        return bytes_.substr(0, anchor.next) + (anchorHasBreak ? "" : eol) + keyLine +
-               bytes_.substr(anchor.next);
+        return insertAt(afterBreak(lines_[last].contentEnd), keyLine);
     }
 
-    const auto encodedSection = encode(section);
-    if (!encodedSection) return std::nullopt;
-    const bool endsWithBreak = bytes_.empty() || bytes_.back() == '\n';
-    return bytes_ + (endsWithBreak ? "" : eol) + "[" + *encodedSection + "]" + eol + keyLine;
+    const auto sectionLine = encode("[" + std::string(section) + "]");
+    if (!sectionLine) return std::nullopt;
+    return insertAt(textEnd_, *sectionLine + eol + keyLine);
 }
 
 }  // namespace korvan::services

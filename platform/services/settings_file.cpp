@@ -16,13 +16,13 @@ constexpr std::size_t kMaxFileSize = 1024 * 1024;
 constexpr std::size_t kMaxValueCharacters = 254;
 
 // What the Windows service hands out for a value as written in the file:
-// blanks around it removed, then one pair of enclosing double quotes, then
-// cut to the buffer.
+// blanks around it removed, then one pair of enclosing quotes, double or
+// single, then cut to the buffer.
 std::string profileValue(std::string_view raw) {
-    std::string_view value = trimBlanks(raw);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
-    }
+    std::string_view value = trimProfileBlanks(raw);
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    if (quoted) value = value.substr(1, value.size() - 2);
     return std::string(firstCharacters(value, kMaxValueCharacters));
 }
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace korvan::services {
@@ -76,6 +77,59 @@ class Converter {
     iconv_t handle_;
 };
 
+const char* iconvName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Gbk:
+            return "GBK";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+        case TextEncoding::Utf8:
+            break;
+    }
+    return "UTF-8";
+}
+
+std::size_t codeUnitSize(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be ? 2 : 1;
+}
+
+// Without a converter only ASCII can be trusted.
+std::string asciiOnly(std::string_view bytes, TextEncoding encoding) {
+    const std::size_t unit = codeUnitSize(encoding);
+    std::string output;
+    for (std::size_t i = 0; i < bytes.size(); i += unit) {
+        char16_t value = static_cast<unsigned char>(bytes[i]);
+        if (unit == 2) {
+            const char16_t second =
+                i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0xFF;
+            value = encoding == TextEncoding::Utf16Le ? value | second << 8 : value << 8 | second;
+        }
+        if (value < 0x80)
+            output += static_cast<char>(value);
+        else
+            output += kReplacementCharacter;
+    }
+    return output;
+}
+
+std::string repairedUtf8(std::string_view bytes) {
+    std::string output;
+    output.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            output += kReplacementCharacter;
+            ++i;
+        } else {
+            output.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return output;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
@@ -87,34 +141,33 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string gbkToUtf8(std::string_view gbk) {
+std::string toUtf8(std::string_view bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) return repairedUtf8(bytes);
+    Converter converter("UTF-8", iconvName(encoding));
+    if (!converter.ok()) return asciiOnly(bytes, encoding);
     std::string output;
-    output.reserve(gbk.size() * 3 / 2);
-    Converter converter("UTF-8", "GBK");
-    if (!converter.ok()) {
-        // Without the converter only ASCII can be trusted.
-        for (const char c : gbk) {
-            if (static_cast<unsigned char>(c) < 0x80)
-                output += c;
-            else
-                output += kReplacementCharacter;
-        }
-        return output;
-    }
-    while (converter.convert(gbk, output) == Converter::Stop::BadInput) {
+    output.reserve(bytes.size() * 3 / 2);
+    // A bad character costs one code unit, so UTF-16 keeps its alignment.
+    const std::size_t unit = codeUnitSize(encoding);
+    while (converter.convert(bytes, output) == Converter::Stop::BadInput) {
         output += kReplacementCharacter;
-        gbk.remove_prefix(1);
+        bytes.remove_prefix(std::min(unit, bytes.size()));
     }
     return output;
 }
 
-std::optional<std::string> utf8ToGbk(std::string_view utf8) {
+std::optional<std::string> fromUtf8(std::string_view utf8, TextEncoding encoding) {
     if (!isValidUtf8(utf8)) return std::nullopt;
-    Converter converter("GBK", "UTF-8");
+    if (encoding == TextEncoding::Utf8) return std::string(utf8);
+    Converter converter(iconvName(encoding), "UTF-8");
     if (!converter.ok()) return std::nullopt;
     std::string output;
     if (converter.convert(utf8, output) != Converter::Stop::Done) return std::nullopt;
     return output;
+}
+
+std::optional<std::string> utf8ToGbk(std::string_view utf8) {
+    return fromUtf8(utf8, TextEncoding::Gbk);
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -133,6 +186,12 @@ std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+std::string_view trimProfileBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kProfileBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kProfileBlanks) - first + 1);
 }
 
 std::string_view firstCharacters(std::string_view utf8, std::size_t count) {

@@ -171,10 +171,12 @@ def stop_process(proc):
 class Rig:
     """korvansim with a scenario and korvanscan on it, in a fresh folder that
     goes away with them. Use as a context manager; `client` is connected and the
-    main form is shown when the block starts."""
+    main form is shown when the block starts. `settings(home, simdir)` writes
+    korvan.ini."""
 
-    def __init__(self, korvanscan, korvansim, scenario):
+    def __init__(self, korvanscan, korvansim, scenario, settings=write_settings):
         self.korvanscan, self.korvansim, self.scenario = korvanscan, korvansim, scenario
+        self.settings = settings
         self.sim = self.app = self.client = None
 
     def __enter__(self):
@@ -184,7 +186,8 @@ class Rig:
             os.makedirs(home)
             control = os.path.join(self.work, "control.sock")
             self.sim = start_simulator(self.korvansim, simdir, self.scenario)
-            write_settings(home, simdir)
+            self.home, self.simdir = home, simdir
+            self.settings(home, simdir)
             self.app = start_application(self.korvanscan, home, control)
             self.client = Client(control, timeout=30)
             wait_for_main_form(self.client)

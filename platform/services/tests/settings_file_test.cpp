@@ -1,10 +1,13 @@
 // The settings file: Windows-profile reads and byte-preserving writes, in
-// UTF-8 and in GBK files from the old instrument.
+// UTF-8, in GBK files from the old instrument and in Notepad's UTF-16, with
+// LF, CR LF, CR CR LF and CR-only line ends.
 
 #include "services/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,23 +22,46 @@ namespace {
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
+using namespace std::string_literals;
 
-// Fixture bytes in the old instrument's code page, made here with iconv
-// rather than with the code under test.
-std::string gbk(const std::string& utf8) {
-    iconv_t converter = iconv_open("GBK", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no GBK converter");
-    std::string out(utf8.size() * 2 + 16, '\0');
+// Fixture bytes in other encodings, made here with iconv rather than with
+// the code under test.
+std::string converted(const char* to, const std::string& utf8) {
+    iconv_t converter = iconv_open(to, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no converter");
+    std::string out(utf8.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(utf8.data());
     std::size_t inLeft = utf8.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
     const std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
     iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1))
-        throw std::runtime_error("not representable in GBK");
+    if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not representable");
     out.resize(out.size() - outLeft);
     return out;
+}
+
+std::string gbk(const std::string& utf8) {
+    return converted("GBK", utf8);
+}
+const std::string kUtf16LeBom = "\xFF\xFE";
+const std::string kUtf16BeBom = "\xFE\xFF";
+std::string utf16le(const std::string& utf8) {
+    return kUtf16LeBom + converted("UTF-16LE", utf8);
+}
+std::string utf16be(const std::string& utf8) {
+    return kUtf16BeBom + converted("UTF-16BE", utf8);
+}
+
+// `text` with each LF replaced by `eol`.
+std::string withLineEnds(const std::string& text, const std::string& eol) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? eol : std::string(1, c);
+    return out;
+}
+
+std::size_t filesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -52,7 +78,7 @@ const std::string kInstrumentIni =
     "[Linux]\n"
     "SerialDevice = /dev/ttyS1\n";
 
-enum class Encoding { Utf8, Gbk, Utf8Bom, Crlf };
+enum class Encoding { Utf8, Gbk, Utf8Bom, Crlf, GbkCrCrLf, GbkCr, Utf16Le, Utf16Be };
 
 std::string encoded(const std::string& utf8, Encoding encoding) {
     switch (encoding) {
@@ -60,11 +86,16 @@ std::string encoded(const std::string& utf8, Encoding encoding) {
             return gbk(utf8);
         case Encoding::Utf8Bom:
             return kBom + utf8;
-        case Encoding::Crlf: {
-            std::string crlf;
-            for (const char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            return crlf;
-        }
+        case Encoding::Crlf:
+            return withLineEnds(utf8, "\r\n");
+        case Encoding::GbkCrCrLf:
+            return gbk(withLineEnds(utf8, "\r\r\n"));
+        case Encoding::GbkCr:
+            return gbk(withLineEnds(utf8, "\r"));
+        case Encoding::Utf16Le:
+            return utf16le(withLineEnds(utf8, "\r\n"));
+        case Encoding::Utf16Be:
+            return utf16be(withLineEnds(utf8, "\r\n"));
         case Encoding::Utf8:
             break;
     }
@@ -150,7 +181,30 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(254, 'x')},
         ReadCase{"LongChineseValueCutTo254Characters", "[s]\nk=" + repeated("中", 300) + "\n",
                  Encoding::Gbk, "s", "k", repeated("中", 254)},
-        ReadCase{"NoFinalLineBreak", "[s]\nk=last", Encoding::Utf8, "s", "k", "last"}),
+        ReadCase{"NoFinalLineBreak", "[s]\nk=last", Encoding::Utf8, "s", "k", "last"},
+        // Notepad on Windows: CR CR LF from a text-mode write of CR LF.
+        ReadCase{"GbkCrCrLf", kInstrumentIni, Encoding::GbkCrCrLf, kSection, "显示界面", "中文"},
+        ReadCase{"GbkCrCrLfLastLine", kInstrumentIni, Encoding::GbkCrCrLf, "Linux", "SerialDevice",
+                 "/dev/ttyS1"},
+        ReadCase{"GbkCrOnly", kInstrumentIni, Encoding::GbkCr, kSection, "输出电缆长度", "30m"},
+        ReadCase{"GbkCrOnlyLaterSection", kInstrumentIni, Encoding::GbkCr, "Linux", "SerialDevice",
+                 "/dev/ttyS1"},
+        ReadCase{"CrLfBreaksOnce", "[s]\r\n\r\nk=v\n\rj=w\r", Encoding::Utf8, "s", "j", "w"},
+        ReadCase{"DosEndOfFileMark", "[系统设置]\r\n鼠标移动光标线=NO\x1A", Encoding::Gbk, kSection,
+                 "鼠标移动光标线", "NO"},
+        ReadCase{"DosEndOfFileMarkOnItsOwnLine", "[s]\r\nk=v\r\n\x1A", Encoding::Gbk, "s", "k",
+                 "v"},
+        ReadCase{"Utf16Le", kInstrumentIni, Encoding::Utf16Le, kSection, "显示界面", "中文"},
+        ReadCase{"Utf16LeLaterSection", kInstrumentIni, Encoding::Utf16Le, "Linux", "SerialDevice",
+                 "/dev/ttyS1"},
+        ReadCase{"Utf16Be", kInstrumentIni, Encoding::Utf16Be, kSection, "自动关机", "NO"},
+        ReadCase{"Utf16BeOutsideBmp", "[s]\nk=𠀀x\n", Encoding::Utf16Be, "s", "k", "𠀀x"},
+        ReadCase{"SingleQuotesRemoved", "[s]\nk= ' padded ' \n", Encoding::Utf8, "s", "k",
+                 " padded "},
+        ReadCase{"MixedQuotesKept", "[s]\nk='a\"\n", Encoding::Utf8, "s", "k", "'a\""},
+        ReadCase{"OnlyOuterQuotesRemoved", "[s]\nk=\"'a'\"\n", Encoding::Utf8, "s", "k", "'a'"},
+        ReadCase{"EmptyQuotes", "[s]\nk=''\n", Encoding::Utf8, "s", "k", ""},
+        ReadCase{"LoneSingleQuoteKept", "[s]\nk='\n", Encoding::Utf8, "s", "k", "'"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsReadFile, MissingFileGivesFallback) {
@@ -159,12 +213,53 @@ TEST(SettingsReadFile, MissingFileGivesFallback) {
     EXPECT_EQ(SettingsFile(folder.file("no/such/folder.ini")).read(kSection, "显示界面"), "");
 }
 
-TEST(SettingsReadFile, DamagedGbkLineDoesNotHideOtherLines) {
+// Windows trims these around names and values; anything else is kept.
+TEST(SettingsReadFile, TrimsEachProfileBlank) {
+    for (const char blank : std::string("\t\v\f \x1A")) {
+        SCOPED_TRACE(static_cast<int>(blank));
+        const std::string b(1, blank);
+        TempFolder folder;
+        const std::string path = folder.file("korvan.ini");
+        writeBytes(path, gbk(b + "[" + b + "系统设置" + b + "]" + b + "\r\n" + b + "显示界面" + b +
+                             "=" + b + b + "中文" + b + "\r\n"));
+        SettingsFile settings(path);
+        EXPECT_EQ(settings.read(kSection, "显示界面"), "中文");
+        EXPECT_EQ(settings.read(b + kSection + b, b + "显示界面" + b), "中文");
+    }
+    for (const char lineBreak : std::string("\r\n")) {
+        SCOPED_TRACE(static_cast<int>(lineBreak));
+        const std::string b(1, lineBreak);
+        TempFolder folder;
+        const std::string path = folder.file("korvan.ini");
+        writeBytes(path, "[s]\r\nk=v\r\n");
+        EXPECT_EQ(SettingsFile(path).read(b + "s" + b, b + "k" + b), "v");
+    }
     TempFolder folder;
     const std::string path = folder.file("korvan.ini");
-    // 0x81 0xFF is no GBK character: 0xFF is never a valid trail byte.
-    writeBytes(path, gbk("[系统设置]\n") + "\x81\xFF=junk\n" + gbk("显示界面=English\n"));
-    EXPECT_EQ(SettingsFile(path).read(kSection, "显示界面"), "English");
+    writeBytes(path, "[s]\r\nk=\x1Bv\x7F\r\n");
+    EXPECT_EQ(SettingsFile(path).read("s", "k"), "\x1Bv\x7F") << "not a blank";
+}
+
+TEST(SettingsReadFile, DamagedLineDoesNotHideOtherLines) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // 0x81 0xFF is no GBK character: 0xFF is never a valid trail byte.
+        {"Gbk", gbk("[系统设置]\n") + "\x81\xFF=junk\n" + gbk("显示界面=English\n")},
+        // A lone surrogate, then an odd byte at the very end.
+        {"Utf16Le", utf16le("[系统设置]\r\n") + "\x00\xD8=\x00j\x00\r\x00\n\x00"s +
+                        converted("UTF-16LE", "显示界面=English\r\n") + "\x1A"},
+        {"Utf16Be", utf16be("[系统设置]\r\n") + "\xDC\x00\x00=\x00j\x00\r\x00\n"s +
+                        converted("UTF-16BE", "显示界面=English")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("korvan.ini");
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(SettingsFile(path).read(kSection, "显示界面"), "English");
+    }
 }
 
 TEST(SettingsReadFile, OversizedFileReadsAsEmpty) {
@@ -250,10 +345,57 @@ INSTANTIATE_TEST_SUITE_P(
                   "[a]\nk=2\n[b]\nk=1\n"},
         WriteCase{"DuplicatedKeyFirstWritten", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
         WriteCase{"BomKept", kBom + "[s]\nk=1\n", "s", "k", "2", kBom + "[s]\nk=2\n"},
-        WriteCase{"EmptyFileBecomesUtf8", "", kSection, "显示界面", "中文",
-                  "[系统设置]\n显示界面=中文\n"},
-        WriteCase{"NewFileIsUtf8WithLf", "<none>", kSection, "显示界面", "中文",
-                  "[系统设置]\n显示界面=中文\n"},
+        // New files are written as the Windows service writes them: in the
+        // ANSI code page with CR LF.
+        WriteCase{"NewFileIsGbkWithCrLf", "<none>", kSection, "显示界面", "中文",
+                  gbk("[系统设置]\r\n显示界面=中文\r\n")},
+        WriteCase{"EmptyFileIsGbkWithCrLf", "", kSection, "显示界面", "中文",
+                  gbk("[系统设置]\r\n显示界面=中文\r\n")},
+        WriteCase{"AsciiFileBecomesGbkKeepingItsLineEnds", "[Devices]\nPowerOff=log\n", kSection,
+                  "显示界面", "中文", gbk("[Devices]\nPowerOff=log\n[系统设置]\n显示界面=中文\n")},
+        WriteCase{"Utf8FileStaysUtf8", "[s]\nk=中\n", "s", "j", "文", "[s]\nk=中\nj=文\n"},
+        // Each file keeps its own line ends, CR CR LF counting as one.
+        WriteCase{
+            "CrCrLfReplace", encoded(kInstrumentIni, Encoding::GbkCrCrLf), kSection, "显示界面",
+            "English",
+            gbk("[系统设置]\r\r\n显示界面=English\r\r\n自动关机= NO \r\r\n鼠标移动光标线=\r\r\n"
+                "输出电缆5米长度系数=12.5\r\r\n输出电缆长度= 30m\r\r\n\r\r\n[Linux]\r\r\n"
+                "SerialDevice = /dev/ttyS1\r\r\n")},
+        WriteCase{"CrCrLfAppendKey", gbk("[a]\r\r\nk=1\r\r\n\r\r\n[b]\r\r\n"), "a", "新", "2",
+                  gbk("[a]\r\r\nk=1\r\r\n新=2\r\r\n\r\r\n[b]\r\r\n")},
+        WriteCase{"CrCrLfAppendSection", gbk("[a]\r\r\nk=1"), "b", "k", "2",
+                  gbk("[a]\r\r\nk=1\r\r\n[b]\r\r\nk=2\r\r\n")},
+        WriteCase{"CrOnlyReplace", "[s]\rk=1\rj=3\r", "s", "k", "2", "[s]\rk=2\rj=3\r"},
+        WriteCase{"CrOnlyAppendKey", "[s]\rk=1\r\r[t]\r", "s", "j", "2", "[s]\rk=1\rj=2\r\r[t]\r"},
+        WriteCase{"CrOnlyAppendSection", gbk("[s]\rk=1"), kSection, "输出电缆长度", " 50",
+                  gbk("[s]\rk=1\r[系统设置]\r输出电缆长度= 50\r")},
+        WriteCase{"LfAppendKey", "[s]\nk=1\n\n[t]\n", "s", "j", "2", "[s]\nk=1\nj=2\n\n[t]\n"},
+        // The DOS end-of-file mark stays the end of the file.
+        WriteCase{"EndOfFileMarkReplaceLastValue", gbk("[系统设置]\r\n鼠标移动光标线=YES\x1A"),
+                  kSection, "鼠标移动光标线", "NO", gbk("[系统设置]\r\n鼠标移动光标线=NO\x1A")},
+        WriteCase{"EndOfFileMarkAppendKey", "[s]\r\nk=1\x1A\x1A", "s", "j", "2",
+                  "[s]\r\nk=1\r\nj=2\r\n\x1A\x1A"},
+        WriteCase{"EndOfFileMarkAppendSection", "[s]\r\nk=1\r\n\x1A", "t", "j", "2",
+                  "[s]\r\nk=1\r\n[t]\r\nj=2\r\n\x1A"},
+        // Notepad's "Unicode" files are written back in their own encoding.
+        WriteCase{"Utf16LeReplace", utf16le("[系统设置]\r\n显示界面=English\r\nx=1\r\n"), kSection,
+                  "显示界面", "中文", utf16le("[系统设置]\r\n显示界面=中文\r\nx=1\r\n")},
+        WriteCase{"Utf16LeAppendKey", utf16le("[s]\r\nk=1\r\n\r\n[t]\r\n"), "s", "键", "𠀀",
+                  utf16le("[s]\r\nk=1\r\n键=𠀀\r\n\r\n[t]\r\n")},
+        WriteCase{"Utf16BeReplace", utf16be("[系统设置]\n输出电缆长度= 30\n"), kSection,
+                  "输出电缆长度", " 50", utf16be("[系统设置]\n输出电缆长度= 50\n")},
+        WriteCase{"Utf16BeAppendSection", utf16be("[s]\rk=1"), kSection, "显示界面", "中文",
+                  utf16be("[s]\rk=1\r[系统设置]\r显示界面=中文\r")},
+        // What cannot be decoded is kept as it was: a lone surrogate, an
+        // odd byte at the end.
+        WriteCase{
+            "Utf16LeDamagedLinesKept",
+            utf16le("[s]\r\n") + "\x00\xD8\r\x00\n\x00"s + converted("UTF-16LE", "k=1") + "\x07",
+            "s", "k", "2",
+            utf16le("[s]\r\n") + "\x00\xD8\r\x00\n\x00"s + converted("UTF-16LE", "k=2") + "\x07"},
+        WriteCase{"Utf16BeDamagedLinesKept",
+                  utf16be("[s]\n") + "\xDC\x00\x00\n"s + converted("UTF-16BE", "k=1\n"), "s", "j",
+                  "2", utf16be("[s]\n") + "\xDC\x00\x00\n"s + converted("UTF-16BE", "k=1\nj=2\n")},
         WriteCase{"LongValueWrittenWhole", "[s]\nk=1\n", "s", "k", k300Letters.substr(0, 254),
                   "[s]\nk=" + k300Letters.substr(0, 254) + "\n"}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
@@ -301,8 +443,7 @@ TEST(SettingsWriteRefused, LeavesFileUnchanged) {
         writeBytes(path, before);
         EXPECT_FALSE(SettingsFile(path).write(c.section, c.key, c.value));
         EXPECT_EQ(readBytes(path), before);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
-            << "temporary left";
+        EXPECT_EQ(filesIn(folder.path()), 1u) << "temporary left";
     }
 }
 
@@ -315,15 +456,12 @@ TEST(SettingsWriteRefused, OversizedFile) {
     EXPECT_EQ(readBytes(path), before);
 }
 
-// Runs `action` in a child process that cannot write to folders it does not
-// own: as an unprivileged user when the tests run as root.
+// Runs `action` in a child process, so that limits and identities set there
+// stay there; its exit code is 0 when `action` returned true.
 template <typename Action>
-int exitCodeWithoutPrivilege(Action action) {
+int exitCodeInChild(Action action) {
     const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ::_exit(action() ? 0 : 1);
-    }
+    if (child == 0) ::_exit(action() ? 0 : 1);
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -337,13 +475,34 @@ TEST(SettingsWriteRefused, UnwritableFolderLeavesFileUnchanged) {
     ::chmod(path.c_str(), 0644);
     ::chmod(folder.path().c_str(), 0555);  // readable by all, writable by nobody but root
 
-    const int code = exitCodeWithoutPrivilege([&] {
+    // As an unprivileged user when the tests run as root.
+    const int code = exitCodeInChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
         SettingsFile settings(path);
         return settings.read(kSection, "显示界面") == "中文" &&
                !settings.write(kSection, "显示界面", "English");
     });
     EXPECT_EQ(code, 0) << "the file was readable and the write reported failure";
     EXPECT_EQ(readBytes(path), before);
+}
+
+// The write fails part-way into the temporary file: a file-size limit lets
+// the first bytes through and refuses the rest, as a full disk would.
+TEST(SettingsWriteRefused, FailureInTheTemporaryFileLeavesNoTrace) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    const std::string before = gbk(kInstrumentIni);
+    writeBytes(path, before);
+
+    const int code = exitCodeInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);  // a refused write, not a killed process
+        const rlimit limit{16, 16};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+               !SettingsFile(path).write(kSection, "显示界面", "English");
+    });
+    EXPECT_EQ(code, 0) << "the write reported failure";
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(filesIn(folder.path()), 1u) << "temporary left";
 }
 
 TEST(SettingsWriteFile, KeepsPermissionBits) {
