@@ -11,8 +11,9 @@ through the automation socket that:
     mouse-cursor setting "NO" on the last line, just before the ^Z;
   * the serial device and board of the [Devices] section were found (no
     start-up message on the simulator);
-  * a click on the output-cable label writes " 50" into the file, and every
-    other byte of it, line ends and ^Z included, stays as it was.
+  * in the stable-arc method, which shows the output-cable label, a click on
+    the label writes " 50" into the file, and every other byte of it, line
+    ends and ^Z included, stays as it was.
 
 Standard library only. Exit status 0 when every check holds.
 """
@@ -60,6 +61,8 @@ def run(args):
             print("GBK, CR CR LF, ^Z: English display, cable 30 m, mouse-cursor setting NO", flush=True)
 
             path = os.path.join(rig.home, "korvan.ini")
+            client.click("cmdSelect(0)")
+            client.until("the stable-arc method", lambda: client.state("Method") == 2)
             client.click("lblCableOutLength")
             client.until("the cable step", lambda: client.state("OutCableLen") == 50)
             check(client.ask("msglog") == [], "the settings write showed a message")
