@@ -1,9 +1,9 @@
 #include "core/state_query.h"
 
 #include <charconv>
-#include <cstdio>
 #include <functional>
 
+#include "automation/json.h"
 #include "services/text_encoding.h"
 
 namespace korvan::app {
@@ -31,37 +31,10 @@ std::string json(bool v) {
     return v ? "true" : "false";
 }
 
+// Names and texts may hold bytes that are not UTF-8 (a file name from a
+// foreign disk): the socket's own quoting replaces them, so a reply parses.
 std::string json(const std::string& v) {
-    std::string out = "\"";
-    for (const char ch : v) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                    out += esc;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
+    return automation::json::quote(v);
 }
 
 using Getter = std::function<std::string(const Instrument&)>;

@@ -13,6 +13,7 @@ TEST(StateQueryTest, ScalarsAsJson) {
     Instrument s;
     s.FaultDistance = 235.5;
     s.TestDate = "02-05-\"10\"\n";
+    s.datafilename = "\xb2\xa8\xd0\xce.TDR";  // a GBK name, not UTF-8
     s.WaitingTrig = true;
     s.WaveBShown = FlagTrue;
     s.PulseCode = 7;
@@ -32,6 +33,7 @@ TEST(StateQueryTest, ScalarsAsJson) {
         {"OutCableCoef", "0"},
         {"MouseCursorMode", "\"\""},
         {"TestDate", "\"02-05-\\\"10\\\"\\n\""},
+        {"datafilename", R"("\ufffd\ufffd\ufffd\ufffd.TDR")"},
         {"T2", "0"},
         {"DeltT", "0"},
         {"MenuTime", "0"},

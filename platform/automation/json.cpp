@@ -45,11 +45,10 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
-std::string quote(std::string_view text) {
+std::string escaped(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('"');
+    out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = pos;
@@ -74,8 +73,11 @@ std::string quote(std::string_view text) {
             out.append(text.substr(start, pos - start));
         }
     }
-    out.push_back('"');
     return out;
+}
+
+std::string quote(std::string_view text) {
+    return '"' + escaped(text) + '"';
 }
 
 std::string number(double value) {

@@ -10,7 +10,11 @@
 
 namespace korvan::automation::json {
 
+// `text` as a JSON string, in double quotes.
 std::string quote(std::string_view text);
+// The inside of that JSON string, without the quotes: for text that is shown
+// as is but must stay valid UTF-8 on one line (an ERR reason).
+std::string escaped(std::string_view text);
 std::string number(double value);
 std::string number(long long value);
 std::string flag(bool value);

@@ -19,8 +19,11 @@ const std::string Ok = "OK";
 std::string ok(const std::string& json) {
     return "OK " + json;
 }
+// Reasons echo the request's own bytes (names, commands), which need not be
+// UTF-8 nor printable: escaped as in a JSON string, the reply stays one valid
+// UTF-8 line that a client can decode.
 std::string err(const std::string& reason) {
-    return "ERR " + reason;
+    return "ERR " + json::escaped(reason);
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -60,20 +63,21 @@ std::string messageJson(const form::MessageRecord& r) {
 }  // namespace
 
 RequestHandler::RequestHandler(form::Desktop& desktop, const StateSource& state, HandlerHooks hooks)
-    : desktop_(desktop), state_(state), hooks_(std::move(hooks)) {
-    if (!hooks_.wait) {
-        hooks_.wait = [&loop = desktop_.loop()](std::uint32_t ms) { form::waitMs(loop, ms); };
-    }
-}
+    : desktop_(desktop), state_(state), hooks_(std::move(hooks)), waits_(desktop.loop()) {}
 
-std::string RequestHandler::handle(std::string_view request) {
+void RequestHandler::handle(std::string_view request, Reply reply) {
     if (!request.empty() && request.back() == '\r') request.remove_suffix(1);
     request = trimmed(request);
-    if (request.empty()) return err("empty request");
+    if (request.empty()) return reply(err("empty request"));
     const auto space = request.find_first_of(" \t");
     const std::string_view command = request.substr(0, space);
     const std::string_view args =
         space == std::string_view::npos ? std::string_view{} : request.substr(space + 1);
+    if (command == "wait") return wait(args, std::move(reply));
+    reply(answer(command, args));
+}
+
+std::string RequestHandler::answer(std::string_view command, Args args) {
     try {
         return dispatch(command, args);
     } catch (const std::exception& e) {
@@ -96,7 +100,6 @@ std::string RequestHandler::dispatch(std::string_view command, Args args) {
     if (command == "msgok") return messageOk(args);
     if (command == "msglog") return messageLog(args);
     if (command == "forms") return forms(args);
-    if (command == "wait") return wait(args);
     if (command == "screenshot") return screenshot(args);
     return err("unknown command: " + std::string(command));
 }
@@ -277,11 +280,12 @@ std::string RequestHandler::forms(Args args) {
     return ok(json::stringArray(names));
 }
 
-std::string RequestHandler::wait(Args args) {
+void RequestHandler::wait(Args args, Reply reply) {
     const auto ms = parseNumber<std::uint32_t>(trimmed(args));
-    if (!ms || *ms > MaxWaitMs) return err("usage: wait MS (0.." + std::to_string(MaxWaitMs) + ")");
-    hooks_.wait(*ms);
-    return Ok;
+    if (!ms || *ms > MaxWaitMs) {
+        return reply(err("usage: wait MS (0.." + std::to_string(MaxWaitMs) + ")"));
+    }
+    waits_.start(*ms, [reply = std::move(reply)] { reply(Ok); });
 }
 
 std::string RequestHandler::screenshot(Args args) {

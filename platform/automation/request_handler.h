@@ -2,7 +2,8 @@
 // The automation protocol without any transport: one request line in, one reply
 // line out ("OK", "OK <json>" or "ERR <reason>"). Requests run on the event
 // loop's thread; operator actions are queued on the loop like real input and
-// run at the next doEvents, so a client lets them happen with `wait`.
+// run at the next doEvents, so a client lets them happen with `wait`. A `wait`
+// is answered later, from a timer, and never runs a loop of its own.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "automation/state_source.h"
+#include "automation/wait_timer.h"
 #include "form/desktop.h"
 
 namespace korvan::automation {
@@ -17,23 +19,26 @@ namespace korvan::automation {
 struct HandlerHooks {
     // Writes a PNG of the whole screen as shown; false with a reason.
     std::function<bool(const std::string& path, std::string& error)> screenshot;
-    // Lets events run for `ms` milliseconds of the loop's tick count. Unset:
-    // form::waitMs on the desktop's loop.
-    std::function<void(std::uint32_t ms)> wait;
 };
 
 class RequestHandler {
   public:
     RequestHandler(form::Desktop& desktop, const StateSource& state, HandlerHooks hooks = {});
 
+    using Reply = std::function<void(std::string reply)>;
+
     // `request` without its line end; a trailing carriage return is ignored.
-    std::string handle(std::string_view request);
+    // `reply` is called exactly once: before handle() returns, or for a
+    // `wait` when its time is up, from the loop then running. A handler
+    // destroyed before then answers nothing more.
+    void handle(std::string_view request, Reply reply);
 
     // Longest wait a client may ask for, in milliseconds.
     static constexpr std::uint32_t MaxWaitMs = 3'600'000;
 
   private:
     using Args = std::string_view;
+    std::string answer(std::string_view command, Args args);
     std::string dispatch(std::string_view command, Args args);
 
     std::string press(Args args, bool twice);
@@ -47,7 +52,7 @@ class RequestHandler {
     std::string messageOk(Args args);
     std::string messageLog(Args args);
     std::string forms(Args args);
-    std::string wait(Args args);
+    void wait(Args args, Reply reply);
     std::string screenshot(Args args);
 
     // Finds a control a finger can reach, or explains in `error` why not.
@@ -59,6 +64,7 @@ class RequestHandler {
     form::Desktop& desktop_;
     const StateSource& state_;
     HandlerHooks hooks_;
+    WaitTimer waits_;
 };
 
 }  // namespace korvan::automation

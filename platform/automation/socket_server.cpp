@@ -43,9 +43,10 @@ struct SocketServer::Client {
     std::string in;
     std::string out;
     std::size_t sent = 0;   // bytes of `out` already written
-    bool busy = false;      // a request of this client is being answered
+    bool serving = false;   // serve() is taking this client's lines
+    bool awaiting = false;  // a request was handed on and has no reply yet
     bool peerDone = false;  // the client sent its last byte
-    bool dead = false;      // broken or dropped: close as soon as not busy
+    bool dead = false;      // broken or dropped: close as soon as not serving
     bool watchingWrite = false;
 };
 
@@ -149,7 +150,7 @@ void SocketServer::acceptClients() {
 
 void SocketServer::onReadable(std::uint64_t id) {
     const auto it = clients_.find(id);
-    if (it == clients_.end() || it->second->busy) return;
+    if (it == clients_.end() || it->second->serving || it->second->awaiting) return;
     Client& client = *it->second;
     char buffer[16 * 1024];
     // Read what is there, but no more than a few lines' worth at a time, so a
@@ -176,10 +177,10 @@ void SocketServer::onReadable(std::uint64_t id) {
 
 void SocketServer::serve(std::uint64_t id) {
     Client& client = *clients_.at(id);
-    client.busy = true;
-    // Not read while its request runs: its next request waits for the reply.
+    client.serving = true;
+    // Not read while a request runs: its next request waits for the reply.
     watcher_.unwatch(client.fd, Readiness::Read);
-    while (!client.dead) {
+    while (!client.dead && !client.awaiting) {
         const auto end = client.in.find('\n');
         const std::size_t length = end == std::string::npos ? client.in.size() : end;
         if (length > MaxLineBytes) {
@@ -195,19 +196,41 @@ void SocketServer::serve(std::uint64_t id) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         client.in.erase(0, end == std::string::npos ? length : end + 1);
 
-        std::string reply = handler_(line);
-        for (char& c : reply) {
-            if (c == '\n' || c == '\r') c = ' ';
-        }
-        client.out += reply;
-        client.out += '\n';
-        flush(client);
-        if (client.out.size() - client.sent > MaxPendingReplyBytes) client.dead = true;
+        // Most replies come before the handler returns; a `wait` comes later,
+        // and until then this client is not read.
+        client.awaiting = true;
+        handler_(line, replyTo(id));
     }
-    client.busy = false;
-    if (!client.dead && !client.peerDone) {
+    client.serving = false;
+    if (!client.dead && !client.awaiting && !client.peerDone) {
         watcher_.watch(client.fd, Readiness::Read, [this, id] { onReadable(id); });
     }
+}
+
+SocketServer::Reply SocketServer::replyTo(std::uint64_t id) {
+    return [self = std::weak_ptr<SocketServer*>(self_), id](std::string reply) {
+        if (const auto server = self.lock()) (*server)->deliver(id, std::move(reply));
+    };
+}
+
+void SocketServer::deliver(std::uint64_t id, std::string reply) {
+    // Ids are never reused: a reply to a client that has gone meanwhile is
+    // dropped, never given to another.
+    const auto it = clients_.find(id);
+    if (it == clients_.end() || !it->second->awaiting) return;
+    Client& client = *it->second;
+    client.awaiting = false;
+    for (char& c : reply) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    client.out += reply;
+    client.out += '\n';
+    flush(client);
+    if (client.out.size() - client.sent > MaxPendingReplyBytes) client.dead = true;
+    // Answered at once: serve() goes on with the client's next line itself.
+    if (client.serving) return;
+    serve(id);
+    closeIfDone(id);
 }
 
 void SocketServer::onWritable(std::uint64_t id) {
@@ -248,8 +271,9 @@ void SocketServer::closeIfDone(std::uint64_t id) {
     const auto it = clients_.find(id);
     if (it == clients_.end()) return;
     Client& client = *it->second;
-    if (client.busy) return;
-    const bool finished = client.peerDone && client.in.empty() && client.out.empty();
+    if (client.serving) return;
+    const bool finished =
+        client.peerDone && !client.awaiting && client.in.empty() && client.out.empty();
     if (!client.dead && !finished) return;
     watcher_.unwatch(client.fd, Readiness::Read);
     watcher_.unwatch(client.fd, Readiness::Write);

@@ -4,9 +4,9 @@
 // may connect; a client that closes, stalls or misbehaves never disturbs the
 // program: it is dropped.
 //
-// Requests are answered on the loop's thread. A request may run events itself
-// (`wait`), so other clients are served inside it; a client's own requests are
-// still answered one after the other, in order.
+// Requests are answered on the loop's thread. A request may be answered later
+// (`wait`): its client is not read meanwhile, so its own requests are answered
+// one after the other, in order, while other clients are served as usual.
 
 #include <sys/types.h>
 
@@ -23,7 +23,10 @@ namespace korvan::automation {
 
 class SocketServer {
   public:
-    using LineHandler = std::function<std::string(const std::string& line)>;
+    // Takes one reply line (without its line end). May be called after the
+    // handler has returned, from any turn of the loop; once per request.
+    using Reply = std::function<void(std::string reply)>;
+    using LineHandler = std::function<void(const std::string& line, Reply reply)>;
 
     // A request line longer than this is refused and its client dropped.
     static constexpr std::size_t MaxLineBytes = 64 * 1024;
@@ -50,6 +53,8 @@ class SocketServer {
     void onReadable(std::uint64_t id);
     void onWritable(std::uint64_t id);
     void serve(std::uint64_t id);
+    Reply replyTo(std::uint64_t id);
+    void deliver(std::uint64_t id, std::string reply);
     void flush(Client& client);
     void closeIfDone(std::uint64_t id);
 
@@ -61,6 +66,8 @@ class SocketServer {
     ino_t inode_ = 0;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, std::unique_ptr<Client>> clients_;
+    // Replies that come after the server has gone find this expired.
+    std::shared_ptr<SocketServer*> self_ = std::make_shared<SocketServer*>(this);
 };
 
 }  // namespace korvan::automation

@@ -63,10 +63,12 @@ bool QtRuntime::startAutomation(const std::string& socketPath, form::Desktop& de
         why = reason.toStdString();
         return false;
     };
-    hooks.wait = [this](std::uint32_t ms) { impl_->loop.waitFor(ms); };
     auto handler = std::make_unique<automation::RequestHandler>(desktop, state, std::move(hooks));
     auto server = std::make_unique<automation::SocketServer>(
-        impl_->watcher, [h = handler.get()](const std::string& line) { return h->handle(line); });
+        impl_->watcher,
+        [h = handler.get()](const std::string& line, automation::SocketServer::Reply reply) {
+            h->handle(line, std::move(reply));
+        });
     if (!server->listen(socketPath, error)) return false;
     impl_->handler = std::move(handler);
     impl_->server = std::move(server);

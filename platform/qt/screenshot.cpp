@@ -1,6 +1,8 @@
 #include "qt/screenshot.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -37,6 +39,30 @@ QImage composeWindows(const QRect& screenArea) {
     return image;
 }
 
+// The image writer does not look at what its device did with the bytes, so a
+// write that failed or stopped short (a full disk, a path such as
+// /proc/self/mem) would pass for a picture. Every byte is checked here.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
+                (written < 0 ? file.errorString() : QStringLiteral("the write stopped short"));
+        return false;
+    }
+    // Closing may still report what the system could not store.
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QImage grabScreen() {
@@ -60,11 +86,13 @@ bool saveScreenshot(const QString& pngPath, QString& error) {
         error = QStringLiteral("there is no screen");
         return false;
     }
-    if (!image.save(pngPath, "PNG")) {
-        error = QStringLiteral("cannot write ") + pngPath;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        error = QStringLiteral("cannot encode the picture");
         return false;
     }
-    return true;
+    return writeWhole(pngPath, png, error);
 }
 
 }  // namespace korvan::qt

@@ -3,8 +3,10 @@ the run folders, the two processes, and a line client with polling.
 
 Standard library only; used by the end-to-end tests and the end-to-end bench.
 """
+import ctypes
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -78,7 +80,10 @@ class Client:
 
     def raw(self, line):
         self.sock.sendall((line + "\n").encode("utf-8"))
-        reply = self.reader.readline()
+        try:
+            reply = self.reader.readline()
+        except TimeoutError:
+            raise Failure(f"{line!r} got no reply within {self.sock.gettimeout()} s")
         if not reply:
             raise Failure("korvanscan closed the automation socket")
         return reply.decode("utf-8").rstrip("\n")
@@ -110,13 +115,47 @@ class Client:
             self.ask("wait 20")
 
 
-def start_simulator(korvansim, simdir, scenario):
-    proc = subprocess.Popen([korvansim, "--dir", simdir, "--scenario", scenario, "--seed", "7"],
-                            stdout=subprocess.PIPE, stderr=sys.stderr, text=True)
-    line = proc.stdout.readline().strip()
+Start_Timeout = 30             # seconds for a program to come up
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def end_with_this_test(parent=os.getpid()):
+    """Run in the child before exec: it gets SIGKILL when the test process
+    dies, however it dies, so no simulator or korvanscan outlives a test run.
+    A parent that died before the signal was set is caught by its pid."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() != parent:
+        os._exit(1)
+
+
+def read_line_within(proc, stream, timeout):
+    """One line from a child's pipe, or None when none came in time or the
+    child ended first."""
+    fd, line, deadline = stream.fileno(), b"", time.monotonic() + timeout
+    while not line.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        ready, _, _ = select.select([fd], [], [], min(left, 0.5))
+        if ready:
+            chunk = os.read(fd, 1)
+            if not chunk:
+                return None
+            line += chunk
+        elif proc.poll() is not None:
+            return None
+    return line.decode("utf-8", "replace").strip()
+
+
+def start_simulator(korvansim, simdir, scenario, extra=()):
+    proc = subprocess.Popen([korvansim, "--dir", simdir, "--scenario", scenario, "--seed", "7", *extra],
+                            stdout=subprocess.PIPE, stderr=sys.stderr, preexec_fn=end_with_this_test)
+    line = read_line_within(proc, proc.stdout, Start_Timeout)
     if line != "ready":
-        proc.kill()
-        raise Failure(f"korvansim did not get ready (said {line!r})")
+        stop_process(proc)
+        raise Failure(f"korvansim did not get ready within {Start_Timeout} s (said {line!r})")
     return proc
 
 
@@ -131,7 +170,7 @@ def write_settings(home, simdir):
 def start_application(korvanscan, home, control):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     return subprocess.Popen([korvanscan, "--home", home, "--control", control],
-                            env=env, stdout=sys.stderr, stderr=sys.stderr)
+                            env=env, stdout=sys.stderr, stderr=sys.stderr, preexec_fn=end_with_this_test)
 
 
 def wait_for_main_form(client):
@@ -146,6 +185,18 @@ def capture(client):
     client.until("the capture pass", lambda: client.get("cmdSelect(5).backcolor") == Yellow
                  and not client.state("WaitingTrig") and client.get("TimerXin.interval") == 0)
     check(client.ask("msglog") == [], "the capture showed a message")
+
+
+def board_request_unread(simdir):
+    """True while the simulator holds a board request it has not read yet:
+    with the simulator stopped, korvanscan is then inside its board calls."""
+    try:
+        out = subprocess.run(["ss", "-x", "-H", "-n", "src", os.path.join(simdir, "board.sock")],
+                             capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError) as e:
+        raise Failure(f"cannot read the board socket's queue with ss (iproute2): {e}")
+    # Netid State Recv-Q Send-Q Local Peer: the simulator's end of each connection.
+    return any(int(f[2]) > 0 for f in (line.split() for line in out.splitlines()) if len(f) > 2)
 
 
 def first_departure(wave, start, baseline, threshold):
@@ -182,7 +233,8 @@ class Rig:
     def __enter__(self):
         self.work = tempfile.mkdtemp(prefix="korvan-e2e-")
         try:
-            simdir, home = os.path.join(self.work, "sim"), os.path.join(self.work, "home")
+            self.simdir = simdir = os.path.join(self.work, "sim")
+            home = os.path.join(self.work, "home")
             os.makedirs(home)
             control = os.path.join(self.work, "control.sock")
             self.sim = start_simulator(self.korvansim, simdir, self.scenario)

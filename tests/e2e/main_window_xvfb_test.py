@@ -23,7 +23,6 @@ X client (not the offscreen platform), and checks what a person would see:
 Standard library only. Exit status 0 when every check holds.
 """
 import argparse
-import ctypes
 import os
 import select
 import shutil
@@ -36,7 +35,8 @@ import zlib
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from korvan_e2e import Client, Failure, check, start_simulator, stop_process, write_settings  # noqa: E402
+from korvan_e2e import (Client, Failure, check, end_with_this_test, start_simulator, stop_process,  # noqa: E402
+                        write_settings)
 
 Title = "KORVAN200"
 Screen_Size = (1280, 800)
@@ -145,17 +145,6 @@ def read_png(path):
 
 
 # ---------------------------------------------------------------- processes
-
-_libc = ctypes.CDLL(None, use_errno=True)
-_PR_SET_PDEATHSIG = 1
-
-
-def end_with_this_test():
-    """Run in the child before exec: the X server and korvanscan get SIGTERM
-    if this test dies before it can stop them."""
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
 
 def tail(path, lines=20):
     try:

@@ -24,8 +24,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from korvan_e2e import (Baseline_Tolerance, Echo_Threshold, Echo_Tolerance, Failure, Idle,  # noqa: E402
-                        Launch_Index, Pulse_Current_Launch, Red, Rig, Yellow, capture, check,
-                        first_departure, read_scenario)
+                        Launch_Index, Pulse_Current_Launch, Red, Rig, Yellow, board_request_unread, capture,
+                        check, first_departure, read_scenario)
 
 
 def check_aligned_capture(client, velocity, distance, kind, method):
@@ -93,12 +93,15 @@ def switch_method(client, method):
     check(max(client.state("WaveA[0:64]")) == 0, "the method switch did not clear wave A")
 
 
-def check_simulator_exit(client, sim):
+def check_simulator_exit(client, sim, simdir):
     """The simulator dies while a press is in its board calls."""
     sim.send_signal(signal.SIGSTOP)
     try:
         client.ask("click cmdSelect(5)")
-        time.sleep(0.5)
+        deadline = time.monotonic() + 30
+        while not board_request_unread(simdir):
+            check(time.monotonic() < deadline, "the press never reached its board calls")
+            time.sleep(0.02)
     finally:
         sim.kill()
         sim.wait()
@@ -137,7 +140,7 @@ def run(args):
             switch_method(client, 1)
 
             if args.sim_exit:
-                check_simulator_exit(client, rig.sim)
+                check_simulator_exit(client, rig.sim, rig.simdir)
             check(rig.app.poll() is None, "korvanscan ended")
         return 0
     except Failure as failure:

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "automation/request_handler.h"
@@ -44,13 +45,10 @@ struct Bench {
     form::FileList& files = main.add<form::FileList>("File1", -1, main);
     form::Timer& timer = main.add<form::Timer>("TimerFault", -1, main, loop);
     form::Control& key = dialog.add(form::ControlKind::Button, "cmdKey", 3, dialog);
-    automation::RequestHandler handler{desktop,
-                                       state,
-                                       {[](const std::string&, std::string& error) {
-                                            error = "no screen";
-                                            return false;
-                                        },
-                                        [this](std::uint32_t ms) { loop.runFor(ms % 50); }}};
+    automation::RequestHandler handler{desktop, state, {[](const std::string&, std::string& error) {
+                                           error = "no screen";
+                                           return false;
+                                       }}};
 };
 
 }  // namespace
@@ -58,8 +56,15 @@ struct Bench {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Bench bench;
     const std::string line(reinterpret_cast<const char*>(data), size);
-    const std::string reply = bench.handler.handle(line.substr(0, line.find('\n')));
-    if (reply.rfind("OK", 0) != 0 && reply.rfind("ERR ", 0) != 0) std::abort();
-    bench.loop.doEvents();
+    const std::string request = line.substr(0, line.find('\n'));
+    // A reply may come in a later run (a long wait), so it owns what it writes.
+    auto replies = std::make_shared<int>(0);
+    bench.handler.handle(request, [replies](std::string reply) {
+        if (++*replies > 1) std::abort();
+        if (reply.rfind("OK", 0) != 0 && reply.rfind("ERR ", 0) != 0) std::abort();
+    });
+    // Only a wait answers later; a short one is let run out here.
+    if (*replies == 0 && request.find("wait") == std::string::npos) std::abort();
+    bench.loop.runFor(*replies == 0 ? 60 : 1);
     return 0;
 }

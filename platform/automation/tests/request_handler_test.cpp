@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "automation/json.h"
@@ -88,7 +90,14 @@ class HandlerTest : public ::testing::Test {
         };
     }
 
-    std::string ask(const std::string& request) { return handler.handle(request); }
+    // The reply to `request`; a `wait` is answered from the loop, so the loop
+    // runs until the reply comes.
+    std::string ask(const std::string& request) {
+        auto reply = std::make_shared<std::optional<std::string>>();
+        handler.handle(request, [reply](std::string r) { *reply = std::move(r); });
+        loop.runUntil([&] { return reply->has_value(); }, RequestHandler::MaxWaitMs + 1000);
+        return reply->value_or("<no reply>");
+    }
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("korvan_handler_" + std::to_string(::getpid()));
@@ -98,6 +107,7 @@ class HandlerTest : public ::testing::Test {
     form::Form dialog{"DialogLength"};
     form::Control& panel = main.add(ControlKind::Frame, "Frame7", -1, main);
     form::Control& button = main.add(ControlKind::Button, "cmdSelect", 5, panel);
+    form::Control& run = main.add(ControlKind::Button, "cmdRun", -1, panel);
     form::Control& hiddenButton = main.add(ControlKind::Button, "cmdSelect", 9, panel);
     form::Control& disabledButton = main.add(ControlKind::Button, "cmdSelect", 10, panel);
     form::Control& hiddenFrame = main.add(ControlKind::Frame, "Frame4", -1, main);
@@ -113,11 +123,10 @@ class HandlerTest : public ::testing::Test {
     std::vector<std::string> events;
     std::vector<std::string> shots;
     HandlerHooks hooks{[this](const std::string& path, std::string& error) {
-                           shots.push_back(path);
-                           error = "cannot write";
-                           return path != "/nowhere/x.png";
-                       },
-                       {}};
+        shots.push_back(path);
+        error = "cannot write";
+        return path != "/nowhere/x.png";
+    }};
     RequestHandler handler{desktop, state, hooks};
 };
 
@@ -242,9 +251,13 @@ TEST_F(HandlerTest, NoFingerReachesHiddenOrDisabledControls) {
                   0u)
             << name;
     }
-    EXPECT_EQ(ask("click DialogLength.cmdKey(3)").substr(0, 4), "ERR ");
+    // A control of a form not shown, and one whose container is disabled.
+    EXPECT_EQ(ask("click DialogLength.cmdKey(3)"),
+              "ERR DialogLength.cmdKey(3) cannot be reached: it or its container is hidden or "
+              "disabled");
     panel.setEnabled(false);
-    EXPECT_EQ(ask("click cmdSelect(5)").substr(0, 4), "ERR ");
+    EXPECT_EQ(ask("click cmdSelect(5)"),
+              "ERR cmdSelect(5) cannot be reached: it or its container is hidden or disabled");
     panel.setEnabled(true);
     // Queued, then hidden before the loop takes it: the press lands nowhere.
     EXPECT_EQ(ask("click cmdSelect(5)"), "OK");
@@ -265,6 +278,89 @@ TEST_F(HandlerTest, WaitLetsQueuedActionsAndTimersRun) {
     EXPECT_GE(loop.nowMs() - start, 3500u);
     EXPECT_EQ(events, std::vector<std::string>{"click cmdSelect(5)"});
     EXPECT_EQ(fired, 1);
+}
+
+// The instrument's own waits are loops around doEvents that end when their
+// event comes: a trigger, an OK. A client's wait that overlaps one must still
+// end on time, from inside it, and not when the instrument's wait unwinds.
+TEST_F(HandlerTest, WaitIsAnsweredOnTimeWhileTheInstrumentWaitsForSomethingElse) {
+    bool triggered = false;
+    const struct {
+        const char* what;
+        std::function<void()> instrumentWait;
+        std::function<void()> release;
+    } cases[] = {
+        {"a trigger that does not come",
+         [&] {
+             while (!triggered) loop.doEvents();
+         },
+         [&] { triggered = true; }},
+        {"a message box nobody acknowledges",
+         [&] { desktop.messageBoxes().show("对不起", "KORVAN200"); },
+         [&] { desktop.messageBoxes().acknowledge(); }},
+    };
+    const std::function<void()>* instrumentWait = nullptr;
+    bool waiting = false;
+    run.onClick = [&] {
+        waiting = true;
+        (*instrumentWait)();
+        waiting = false;
+    };
+    for (const auto& c : cases) {
+        triggered = false;
+        instrumentWait = &c.instrumentWait;
+        loop.after(60'000, c.release);
+        std::optional<std::string> reply;
+        bool answeredInsideTheInstrumentsWait = false;
+        std::uint64_t answeredAt = 0;
+        ASSERT_EQ(ask("click cmdRun"), "OK");
+        const std::uint64_t start = loop.nowMs();
+        handler.handle("wait 300", [&](std::string r) {
+            reply = std::move(r);
+            answeredAt = loop.nowMs();
+            answeredInsideTheInstrumentsWait = waiting;
+        });
+        // Runs the loop until the instrument's wait has ended (at 60 s).
+        loop.doEvents();
+        ASSERT_TRUE(loop.runUntil([&] { return !waiting; }, 120'000)) << c.what;
+        EXPECT_EQ(reply, "OK") << c.what;
+        EXPECT_EQ(answeredAt - start, 300u) << c.what;
+        EXPECT_TRUE(answeredInsideTheInstrumentsWait) << c.what;
+    }
+}
+
+TEST_F(HandlerTest, OverlappingWaitsEndByTheirOwnTimeAndAfterTheQueuedInput) {
+    std::vector<std::pair<std::string, std::uint64_t>> answers;
+    const auto note = [&](const char* who) {
+        return [&answers, &loop = loop, who](std::string r) {
+            answers.emplace_back(std::string(who) + " " + r, loop.nowMs());
+        };
+    };
+    handler.handle("wait 300", note("long"));
+    loop.runFor(50);
+    ask("click cmdSelect(5)");
+    handler.handle("wait 100", note("short"));
+    handler.handle("wait 0", note("zero"));
+    EXPECT_TRUE(answers.empty()) << "a wait answered before the loop ran";
+    loop.runFor(400);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, std::uint64_t>>{
+                           {"zero OK", 51}, {"short OK", 150}, {"long OK", 300}}));
+    // The click queued before `wait 0` ran before its answer.
+    EXPECT_EQ(events, std::vector<std::string>{"click cmdSelect(5)"});
+}
+
+TEST_F(HandlerTest, ErrRepliesEscapeTheRequestsBytesAsJsonStringsDo) {
+    const struct {
+        std::string request;
+        std::string reply;
+    } cases[] = {
+        {"click bad\xff", R"(ERR no control: bad\ufffd)"},
+        {"state \xe6\xb3", R"(ERR no state value: \ufffd\ufffd)"},
+        {"fly\x01\x1b[2J", R"(ERR unknown command: fly\u0001\u001b[2J)"},
+        {"get a\"b\\c.caption", R"(ERR no control: a\"b\\c)"},
+        {"get 波形.caption", "ERR no control: 波形"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.request), c.reply) << c.request;
 }
 
 TEST_F(HandlerTest, MessageBoxesAreReadAndAcknowledgedWhileTheirCallerWaits) {
@@ -315,7 +411,9 @@ TEST_F(HandlerTest, ScreenshotGoesThroughTheHook) {
     EXPECT_EQ(ask("screenshot /nowhere/x.png"), "ERR screenshot failed: cannot write");
     EXPECT_EQ(shots, (std::vector<std::string>{"/tmp/shot one.png", "/nowhere/x.png"}));
     RequestHandler blind(desktop, state);
-    EXPECT_EQ(blind.handle("screenshot /tmp/x.png"), "ERR no screen to take a picture of");
+    std::string reply;
+    blind.handle("screenshot /tmp/x.png", [&](std::string r) { reply = std::move(r); });
+    EXPECT_EQ(reply, "ERR no screen to take a picture of");
 }
 
 }  // namespace

@@ -11,23 +11,14 @@
 #include <fstream>
 
 #include "poll_watcher.h"
+#include "socket_client.h"
 
 namespace korvan::automation {
 namespace {
 
 namespace fs = std::filesystem;
 
-int connectTo(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using testing::connectTo;
 
 class SocketServerTest : public ::testing::Test {
   protected:
@@ -42,13 +33,14 @@ class SocketServerTest : public ::testing::Test {
         fs::remove_all(folder);
     }
 
-    // The handler echoes; "nested" lets the loop run while it is answered.
-    SocketServer::LineHandler handler = [this](const std::string& line) {
+    // The handler echoes; "later" is answered when the test says so.
+    SocketServer::LineHandler handler = [this](const std::string& line, SocketServer::Reply reply) {
         handled.push_back(line);
-        if (line == "nested") {
-            for (int i = 0; i < 20; ++i) watcher.runOnce(5);
+        if (line == "later") {
+            later.push_back(std::move(reply));
+            return;
         }
-        return "OK " + line;
+        reply("OK " + line);
     };
 
     int client() {
@@ -56,42 +48,18 @@ class SocketServerTest : public ::testing::Test {
         if (fd >= 0) clients.push_back(fd);
         return fd;
     }
-    void send(int fd, const std::string& bytes) {
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-    // Runs the loop until `fd` has a whole line to read (or end of stream).
-    std::string readLine(int fd) {
-        std::string line;
-        for (int pass = 0; pass < 400; ++pass) {
-            char c;
-            const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
-            if (n == 1) {
-                if (c == '\n') return line;
-                line.push_back(c);
-                continue;
-            }
-            if (n == 0) return line.empty() ? "<closed>" : line;
-            watcher.runOnce(5);
-        }
-        return "<timeout>";
-    }
-    bool closedByServer(int fd) {
-        for (int pass = 0; pass < 200; ++pass) {
-            char c;
-            const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
-            watcher.runOnce(5);
-        }
-        return false;
-    }
+    void send(int fd, const std::string& bytes) { ASSERT_TRUE(testing::sendAll(fd, bytes)); }
+    std::string readLine(int fd) { return testing::readLine(fd, pump, 400); }
+    bool closedByServer(int fd) { return testing::closedByPeer(fd, pump, 200); }
 
     fs::path folder;
     std::string path;
     testing::PollWatcher watcher;
     std::vector<std::string> handled;
+    std::vector<SocketServer::Reply> later;
     std::vector<int> clients;
     SocketServer server{watcher, handler};
+    const std::function<void()> pump = [this] { watcher.runOnce(5); };
 };
 
 TEST_F(SocketServerTest, ListensOwnerOnlyAndAnswersEachLineInOrder) {
@@ -197,20 +165,44 @@ TEST_F(SocketServerTest, ClientsThatLeaveDoNotDisturbTheServer) {
     EXPECT_EQ(readLine(a), "OK ping");
 }
 
-TEST_F(SocketServerTest, OthersAreServedWhileARequestRunsEventsItsClientWaits) {
+TEST_F(SocketServerTest, OthersAreServedWhileARequestWaitsForItsReplyItsClientWaits) {
     std::string error;
     ASSERT_TRUE(server.listen(path, error));
     const int a = client();
     const int b = client();
     watcher.runOnce(0);  // accept both
-    watcher.runOnce(0);
+    send(a, "later\nafter\n");
     send(b, "inside\n");
-    send(a, "nested\nafter\n");
-    EXPECT_EQ(readLine(a), "OK nested");
-    EXPECT_EQ(readLine(a), "OK after");
     EXPECT_EQ(readLine(b), "OK inside");
-    // b was answered inside a's nested request; a's second line only after.
-    EXPECT_EQ(handled, (std::vector<std::string>{"nested", "inside", "after"}));
+    for (int i = 0; i < 10; ++i) watcher.runOnce(1);
+    // a's second line is not even read before its first is answered.
+    EXPECT_EQ(handled, (std::vector<std::string>{"later", "inside"}));
+    EXPECT_FALSE(watcher.watching(a, Readiness::Read));
+    ASSERT_EQ(later.size(), 1u);
+    later[0]("OK later\nwith a line end");
+    EXPECT_EQ(readLine(a), "OK later with a line end");
+    EXPECT_EQ(readLine(a), "OK after");
+    EXPECT_EQ(handled, (std::vector<std::string>{"later", "inside", "after"}));
+    // A second answer to one request is not a reply to the next.
+    later[0]("OK again");
+    send(a, "ping\n");
+    EXPECT_EQ(readLine(a), "OK ping");
+}
+
+TEST_F(SocketServerTest, AReplyAfterTheServerHasGoneIsDropped) {
+    SocketServer::Reply pending;
+    {
+        SocketServer own(watcher, [&](const std::string&, SocketServer::Reply reply) {
+            pending = std::move(reply);
+        });
+        std::string error;
+        ASSERT_TRUE(own.listen(path, error));
+        const int a = client();
+        send(a, "wait 100\n");
+        for (int i = 0; i < 10 && !pending; ++i) watcher.runOnce(5);
+        ASSERT_TRUE(pending);
+    }
+    pending("OK");
 }
 
 TEST_F(SocketServerTest, EndingTheServerRemovesItsSocketFile) {

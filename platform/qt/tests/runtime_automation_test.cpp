@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -43,6 +44,8 @@ class Client {
     }
     ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
+    // Ends a read that waits for a reply that does not come.
+    void hangUp() { ::shutdown(fd_, SHUT_RDWR); }
     std::string ask(const std::string& request) {
         const std::string line = request + "\n";
         if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) !=
@@ -90,13 +93,10 @@ TEST(RuntimeAutomation, ClientsDriveTheFormsThroughTheSocket) {
 
     std::vector<std::string> replies;
     std::atomic<bool> done = false;
+    Client a(path);
+    Client b(path);
+    ASSERT_TRUE(a.connected() && b.connected());
     std::thread client([&] {
-        Client a(path);
-        Client b(path);
-        if (!a.connected() || !b.connected()) {
-            done = true;
-            return;
-        }
         replies.push_back(a.ask("get cmdSelect(5).caption"));
         replies.push_back(a.ask("click cmdSelect(5)"));
         replies.push_back(a.ask("wait 100"));
@@ -104,16 +104,29 @@ TEST(RuntimeAutomation, ClientsDriveTheFormsThroughTheSocket) {
         replies.push_back(b.ask("state Velocity"));
         replies.push_back(b.ask("forms"));
         replies.push_back(a.ask("screenshot " + (folder / "shot.png").string()));
+        // Nothing is stored: a failed or short write is no picture.
+        replies.push_back(a.ask("screenshot /proc/self/mem"));
+        replies.push_back(a.ask("screenshot /dev/full"));
         replies.push_back(a.ask("bogus"));
         done = true;
     });
-    // The program's loop: requests are served while it runs events.
-    while (!done) runtime.loop().doEvents();
+    // The program's loop: requests are served while it runs events. A server
+    // that stops answering ends the client's reads, so the test fails, not hangs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done && std::chrono::steady_clock::now() < deadline) runtime.loop().doEvents();
+    a.hangUp();
+    b.hangUp();
     client.join();
 
-    EXPECT_EQ(replies,
-              (std::vector<std::string>{"OK \"波形A\"", "OK", "OK", "OK \"开路\"", "OK 160",
-                                        "OK [\"frmMain\"]", "OK", "ERR unknown command: bogus"}));
+    ASSERT_EQ(replies.size(), 10u);
+    const std::vector<std::string> expected{"OK \"波形A\"",     "OK", "OK", "OK \"开路\"", "OK 160",
+                                            "OK [\"frmMain\"]", "OK"};
+    EXPECT_EQ(std::vector<std::string>(replies.begin(), replies.begin() + 7), expected);
+    EXPECT_EQ(replies[7].rfind("ERR screenshot failed: cannot write /proc/self/mem: ", 0), 0u)
+        << replies[7];
+    EXPECT_EQ(replies[8].rfind("ERR screenshot failed: cannot write /dev/full: ", 0), 0u)
+        << replies[8];
+    EXPECT_EQ(replies[9], "ERR unknown command: bogus");
     EXPECT_EQ(clicks, 1);
     const QImage shot(QString::fromStdString((folder / "shot.png").string()));
     EXPECT_FALSE(shot.isNull());
