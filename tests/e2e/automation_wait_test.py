@@ -15,13 +15,12 @@ be answered after about 300 ms, and the program must go on answering.
 
 Standard library only. Exit status 0 when every check holds.
 """
-import argparse
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from korvan_e2e import Failure, Rig, check  # noqa: E402
+from korvan_e2e import Rig, check, exit_status, rig_arguments  # noqa: E402
 
 Wait_Ms = 300
 # Far beyond 300 ms on a loaded machine, far below "never".
@@ -29,39 +28,26 @@ Reply_Timeout = 20.0
 
 
 def run(args):
-    try:
-        with Rig(args.korvanscan, args.korvansim, args.scenario) as rig:
-            client = rig.client
-            client.click("cmdSelect(5)")
-            client.click("cmdSelect(6)")
-            client.click("cmdSelect(5)")
-            client.click("cmdSelect(16)")
+    with Rig(args.korvanscan, args.korvansim, args.scenario) as rig:
+        client = rig.client
+        client.click("cmdSelect(5)")
+        client.click("cmdSelect(6)")
+        client.click("cmdSelect(5)")
+        client.click("cmdSelect(16)")
 
-            client.sock.settimeout(Reply_Timeout)
-            start = time.monotonic()
-            reply = client.raw(f"wait {Wait_Ms}")
-            elapsed = time.monotonic() - start
-            check(reply == "OK", f"wait answered {reply!r}")
-            check(elapsed >= Wait_Ms / 1000, f"wait {Wait_Ms} answered after {elapsed * 1000:.0f} ms")
-            print(f"wait {Wait_Ms} answered after {elapsed * 1000:.0f} ms "
-                  f"(capture pass waiting for a trigger: {client.state('WaitingTrig')})")
+        client.sock.settimeout(Reply_Timeout)
+        start = time.monotonic()
+        reply = client.raw(f"wait {Wait_Ms}")
+        elapsed = time.monotonic() - start
+        check(reply == "OK", f"wait answered {reply!r}")
+        check(elapsed >= Wait_Ms / 1000, f"wait {Wait_Ms} answered after {elapsed * 1000:.0f} ms")
+        print(f"wait {Wait_Ms} answered after {elapsed * 1000:.0f} ms "
+              f"(capture pass waiting for a trigger: {client.state('WaitingTrig')})")
 
-            check(client.state("Method") == 1, "korvanscan does not answer after the wait")
-            check(client.ask("msglog") == [], "the presses showed a message")
-            check(rig.app.poll() is None, "korvanscan ended")
-        return 0
-    except Failure as failure:
-        print("FAILED:", failure, file=sys.stderr)
-        return 1
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--korvanscan", required=True)
-    parser.add_argument("--korvansim", required=True)
-    parser.add_argument("--scenario", required=True)
-    return run(parser.parse_args())
+        check(client.state("Method") == 1, "korvanscan does not answer after the wait")
+        check(client.ask("msglog") == [], "the presses showed a message")
+        check(rig.app.poll() is None, "korvanscan ended")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(exit_status(run, rig_arguments(__doc__).parse_args()))

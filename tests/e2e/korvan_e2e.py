@@ -3,6 +3,7 @@ the run folders, the two processes, and a line client with polling.
 
 Standard library only; used by the end-to-end tests and the end-to-end bench.
 """
+import argparse
 import ctypes
 import json
 import os
@@ -27,6 +28,24 @@ Pulse_Current_Launch = 50
 
 class Failure(Exception):
     pass
+
+
+def rig_arguments(doc):
+    """The command line of a test on a Rig: the two programs and a scenario."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    for name in ("--korvanscan", "--korvansim", "--scenario"):
+        parser.add_argument(name, required=True)
+    return parser
+
+
+def exit_status(checks, args):
+    """0 when `checks(args)` holds throughout, else 1 with the failure on stderr."""
+    try:
+        checks(args)
+        return 0
+    except Failure as failure:
+        print("FAILED:", failure, file=sys.stderr)
+        return 1
 
 
 def check(condition, message):

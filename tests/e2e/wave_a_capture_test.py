@@ -16,16 +16,15 @@ it (headless), presses "波形A" (cmdSelect(5)) in each of the three methods
 
 Standard library only. Exit status 0 when every check holds.
 """
-import argparse
 import os
 import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from korvan_e2e import (Baseline_Tolerance, Echo_Threshold, Echo_Tolerance, Failure, Idle,  # noqa: E402
-                        Launch_Index, Pulse_Current_Launch, Red, Rig, Yellow, board_request_unread, capture,
-                        check, first_departure, read_scenario)
+from korvan_e2e import (Baseline_Tolerance, Echo_Threshold, Echo_Tolerance, Idle, Launch_Index,  # noqa: E402
+                        Pulse_Current_Launch, Red, Rig, Yellow, board_request_unread, capture, check,
+                        exit_status, first_departure, read_scenario, rig_arguments)
 
 
 def check_aligned_capture(client, velocity, distance, kind, method):
@@ -124,37 +123,29 @@ def check_simulator_exit(client, sim, simdir):
 
 def run(args):
     velocity, distance, kind, fault = read_scenario(args.scenario)
-    try:
-        with Rig(args.korvanscan, args.korvansim, args.scenario) as rig:
-            client = rig.client
-            check(client.state("Method") == 1, "korvanscan does not start in method 1")
-            for method in (1, 2, 3):
-                if method != 1:
-                    switch_method(client, method)
-                capture(client)
-                if method == 3:
-                    check_pulse_current_capture(client, velocity, distance, fault)
-                else:
-                    check_aligned_capture(client, velocity, distance, kind, method)
-                check_buttons_after_capture(client, method)
-            switch_method(client, 1)
+    with Rig(args.korvanscan, args.korvansim, args.scenario) as rig:
+        client = rig.client
+        check(client.state("Method") == 1, "korvanscan does not start in method 1")
+        for method in (1, 2, 3):
+            if method != 1:
+                switch_method(client, method)
+            capture(client)
+            if method == 3:
+                check_pulse_current_capture(client, velocity, distance, fault)
+            else:
+                check_aligned_capture(client, velocity, distance, kind, method)
+            check_buttons_after_capture(client, method)
+        switch_method(client, 1)
 
-            if args.sim_exit:
-                check_simulator_exit(client, rig.sim, rig.simdir)
-            check(rig.app.poll() is None, "korvanscan ended")
-        return 0
-    except Failure as failure:
-        print("FAILED:", failure, file=sys.stderr)
-        return 1
+        if args.sim_exit:
+            check_simulator_exit(client, rig.sim, rig.simdir)
+        check(rig.app.poll() is None, "korvanscan ended")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--korvanscan", required=True)
-    parser.add_argument("--korvansim", required=True)
-    parser.add_argument("--scenario", required=True)
+    parser = rig_arguments(__doc__)
     parser.add_argument("--sim-exit", action="store_true", help="end with the simulator dying mid-press")
-    return run(parser.parse_args())
+    return exit_status(run, parser.parse_args())
 
 
 if __name__ == "__main__":
