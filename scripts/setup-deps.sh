@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev libusb-1.0-0-dev
   xvfb xauth x11-utils fonts-wqy-microhei libxcb1-dev libxcb-ewmh-dev
-  python3 python3-numpy
+  python3 python3-numpy iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
