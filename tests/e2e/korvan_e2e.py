@@ -252,8 +252,7 @@ class Rig:
     def __enter__(self):
         self.work = tempfile.mkdtemp(prefix="korvan-e2e-")
         try:
-            self.simdir = simdir = os.path.join(self.work, "sim")
-            home = os.path.join(self.work, "home")
+            simdir, home = os.path.join(self.work, "sim"), os.path.join(self.work, "home")
             os.makedirs(home)
             control = os.path.join(self.work, "control.sock")
             self.sim = start_simulator(self.korvansim, simdir, self.scenario)
