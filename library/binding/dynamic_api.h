@@ -30,64 +30,8 @@ class DynamicApi final : public Api {
     bool available();
     const std::string& loadError() const { return loadError_; }
 
-    std::int32_t openhw(std::int32_t board) override;
-    std::int32_t closehw(std::int32_t board) override;
-    std::int32_t wrzqb(std::int32_t address, std::int32_t value, std::int32_t board) override;
-    std::int32_t rdzqb(std::int32_t address, std::int32_t board) override;
-    std::int32_t rdzq(std::int32_t address, std::uint8_t* buffer, const std::int32_t* length,
-                      std::int32_t board) override;
-    std::int32_t wrzq(std::int32_t address, const std::uint8_t* buffer, const std::int32_t* length,
-                      std::int32_t board) override;
-    std::int32_t wrOffset(std::int32_t storeAddress, std::int32_t value,
-                          std::int32_t board) override;
-    std::int32_t isConfig(std::int32_t board) override;
-
-    std::int32_t runLa(std::int32_t board) override;
-    std::int32_t isLaTriged(std::int32_t board) override;
-    std::int32_t isLaStoped(std::int32_t board) override;
-    std::int32_t ioOutPutCtrl(std::int32_t value, std::int32_t board) override;
-    std::int32_t ioOutPutData(std::int32_t value, std::int32_t board) override;
-    std::int32_t setLaClk(std::int32_t clockCode, std::int32_t board) override;
-    std::int32_t closeLaClk(std::int32_t board) override;
-    std::int32_t userTrig(std::int32_t board) override;
-    std::int32_t setLaDepth(std::int32_t depth, std::int32_t secondDepth,
-                            std::int32_t board) override;
-    std::int32_t readLaData(std::uint8_t* buffer, std::int32_t length, std::int32_t preTrigger,
-                            std::int32_t board) override;
-    std::int32_t setLaTrigData(std::int32_t pattern, std::int32_t mode,
-                               std::int32_t board) override;
-    std::int32_t setLaTrigPin(std::int32_t mask, std::int32_t board) override;
-
-    std::int32_t closeDA(std::int32_t board) override;
-    std::int32_t openDA(std::int32_t board) override;
-    std::int32_t setAwgClk(std::int32_t clockCode, std::int32_t board) override;
-    std::int32_t writeWave(const float* values, std::int32_t count, std::int32_t board) override;
-
-    std::int32_t runDso(std::int32_t board) override;
-    std::int32_t closeDsoClk(std::int32_t board) override;
-    std::int32_t isDsoTriged(std::int32_t board) override;
-    std::int32_t setDsoRange(std::int32_t channel, std::int32_t mode, std::int32_t board) override;
-    std::int32_t setDsoLevelTrig(std::int32_t level, std::int32_t board) override;
-    std::int32_t setDsoEdgeTrig(std::int32_t level, std::int32_t board) override;
-    std::int32_t setDsoClk(std::int32_t clockCode, std::int32_t board) override;
-    std::int32_t setDsoDepth(std::int32_t depth, std::int32_t triggerPosition,
-                             std::int32_t board) override;
-    std::int32_t readDsoData(std::uint8_t* buffer, std::int32_t length, std::int32_t preTrigger,
-                             std::int32_t board) override;
-    std::int32_t setDsoTrig(std::int32_t source, std::int32_t type, std::int32_t level,
-                            std::int32_t board) override;
-    std::int32_t isDone(std::int32_t board) override;
-    std::int32_t setForceTrig(std::int32_t board) override;
-
-    std::int32_t setZoomRate(std::int32_t rate1, std::int32_t rate2) override;
-    std::int32_t setOffset(std::int32_t code1, std::int32_t code2, std::int32_t board) override;
-    std::int32_t setGND(std::int32_t flag1, std::int32_t flag2, std::int32_t ignored) override;
-    std::int32_t setAC(std::int32_t flag1, std::int32_t flag2, std::int32_t ignored) override;
-    std::int32_t setZoomRateHW(std::int32_t board) override;
-    std::int32_t setStop(std::int32_t board) override;
-    std::int32_t upDataOffset(std::int32_t clockCode, std::int32_t board) override;
-    std::int32_t getCh2Adj() override;
-    std::int32_t rdOffset(std::uint8_t* ignoredBuffer, std::int32_t board) override;
+#define TARNIXIO_EXPORT(name, ordinal, failure, params, args) std::int32_t name params override;
+#include "exports.def"
 
   private:
     struct Binding {
@@ -97,13 +41,12 @@ class DynamicApi final : public Api {
 
     void* resolve(Export id);
 
-    // Calls the export with exactly the argument types it was declared with.
+    // Calls the export as the function type it is declared with.
     template <Export Id, typename... Args>
     std::int32_t call(Args... args) {
-        using Function = std::int32_t (*)(Args...);
         void* address = resolve(Id);
         if (address == nullptr) return exportInfo(Id).failure;
-        return reinterpret_cast<Function>(address)(args...);
+        return reinterpret_cast<ExportFunction<Id>>(address)(args...);
     }
 
     std::string fileName_;

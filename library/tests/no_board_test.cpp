@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fake_bridge.h"
 #include "library.h"
 #include "no_board_cases.h"
@@ -15,6 +17,13 @@ TEST(NoBoard, EveryExportGivesItsFailureValue) {
     Library lib{[&](std::int32_t) { return absent.makeBridge(); }, [](auto) {}};
     for (const NoBoardCase& c : noBoardCases())
         EXPECT_EQ(c.call(lib), c.expected) << exportInfo(c.id).name;
+}
+
+TEST(NoBoard, EveryExportHasACase) {
+    std::set<Export> covered;
+    for (const NoBoardCase& c : noBoardCases()) covered.insert(c.id);
+    for (const ExportInfo& e : kExports)
+        EXPECT_TRUE(covered.contains(e.id)) << "no case calls " << e.name;
 }
 
 TEST(NoBoard, BridgeThatCannotBeMadeIsNoBoard) {

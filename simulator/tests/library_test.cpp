@@ -25,43 +25,14 @@ using namespace std::chrono_literals;
 using simtest::PanelLine;
 using simtest::SimProcess;
 
-// The exports the tests use, bound by name like the application binds them.
+// Every export, bound by name like the application binds them.
 class Tarnixio {
   public:
     Tarnixio() : handle_(::dlopen(TARNIXIO_PATH, RTLD_NOW | RTLD_LOCAL)) {
         if (!handle_) return;
-#define KORVAN_BIND(name) name = reinterpret_cast<decltype(&::name)>(::dlsym(handle_, #name))
-        KORVAN_BIND(openhw);
-        KORVAN_BIND(closehw);
-        KORVAN_BIND(isConfig);
-        KORVAN_BIND(wrOffset);
-        KORVAN_BIND(rdOffset);
-        KORVAN_BIND(setDsoClk);
-        KORVAN_BIND(setDsoRange);
-        KORVAN_BIND(setDsoDepth);
-        KORVAN_BIND(setAwgClk);
-        KORVAN_BIND(openDA);
-        KORVAN_BIND(setZoomRate);
-        KORVAN_BIND(setOffset);
-        KORVAN_BIND(upDataOffset);
-        KORVAN_BIND(setGND);
-        KORVAN_BIND(setAC);
-        KORVAN_BIND(setZoomRateHW);
-        KORVAN_BIND(setDsoTrig);
-        KORVAN_BIND(runDso);
-        KORVAN_BIND(isDsoTriged);
-        KORVAN_BIND(isDone);
-        KORVAN_BIND(readDsoData);
-        KORVAN_BIND(setForceTrig);
-        KORVAN_BIND(ioOutPutCtrl);
-        KORVAN_BIND(userTrig);
-        KORVAN_BIND(writeWave);
-        KORVAN_BIND(setLaDepth);
-        KORVAN_BIND(runLa);
-        KORVAN_BIND(isLaTriged);
-        KORVAN_BIND(isLaStoped);
-        KORVAN_BIND(readLaData);
-#undef KORVAN_BIND
+#define TARNIXIO_EXPORT(name, ordinal, failure, params, args) \
+    name = reinterpret_cast<decltype(&::name)>(::dlsym(handle_, #name));
+#include "exports.def"
     }
     ~Tarnixio() {
         if (handle_) ::dlclose(handle_);
@@ -73,36 +44,8 @@ class Tarnixio {
         return handle_ != nullptr && openhw && readLaData;
     }
 
-    decltype(&::openhw) openhw = nullptr;
-    decltype(&::closehw) closehw = nullptr;
-    decltype(&::isConfig) isConfig = nullptr;
-    decltype(&::wrOffset) wrOffset = nullptr;
-    decltype(&::rdOffset) rdOffset = nullptr;
-    decltype(&::setDsoClk) setDsoClk = nullptr;
-    decltype(&::setDsoRange) setDsoRange = nullptr;
-    decltype(&::setDsoDepth) setDsoDepth = nullptr;
-    decltype(&::setAwgClk) setAwgClk = nullptr;
-    decltype(&::openDA) openDA = nullptr;
-    decltype(&::setZoomRate) setZoomRate = nullptr;
-    decltype(&::setOffset) setOffset = nullptr;
-    decltype(&::upDataOffset) upDataOffset = nullptr;
-    decltype(&::setGND) setGND = nullptr;
-    decltype(&::setAC) setAC = nullptr;
-    decltype(&::setZoomRateHW) setZoomRateHW = nullptr;
-    decltype(&::setDsoTrig) setDsoTrig = nullptr;
-    decltype(&::runDso) runDso = nullptr;
-    decltype(&::isDsoTriged) isDsoTriged = nullptr;
-    decltype(&::isDone) isDone = nullptr;
-    decltype(&::readDsoData) readDsoData = nullptr;
-    decltype(&::setForceTrig) setForceTrig = nullptr;
-    decltype(&::ioOutPutCtrl) ioOutPutCtrl = nullptr;
-    decltype(&::userTrig) userTrig = nullptr;
-    decltype(&::writeWave) writeWave = nullptr;
-    decltype(&::setLaDepth) setLaDepth = nullptr;
-    decltype(&::runLa) runLa = nullptr;
-    decltype(&::isLaTriged) isLaTriged = nullptr;
-    decltype(&::isLaStoped) isLaStoped = nullptr;
-    decltype(&::readLaData) readLaData = nullptr;
+#define TARNIXIO_EXPORT(name, ordinal, failure, params, args) decltype(&::name) name = nullptr;
+#include "exports.def"
 
   private:
     void* handle_;
