@@ -1,0 +1,204 @@
+// DialogLength as the operator meets it: shown over the main form without
+// waiting, in the interface language, keys that type, OK and Cancel that
+// close it, and its controls within reach of the automation socket.
+#include "core/dialog_length.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "automation/request_handler.h"
+#include "form/virtual_event_loop.h"
+
+namespace korvan::app {
+namespace {
+
+using form::Color;
+using form::Font;
+
+struct NoState : automation::StateSource {
+    std::optional<std::string> stateJson(const std::string&) const override { return std::nullopt; }
+};
+
+// The composition root registers the main form first: bare control names
+// resolve on it.
+form::Desktop& withMainForm(form::Desktop& desktop, MainScreen& screen) {
+    desktop.registerForm(screen.form());
+    return desktop;
+}
+
+class DialogLengthTest : public ::testing::Test {
+  protected:
+    DialogLengthTest() { screen.form().show(); }
+
+    void setLanguageButton(const char* caption) { screen("cmdLangue").setCaption(caption); }
+    std::string entry() { return dialog("TxtInput").text(); }
+    void press(const char* name, int index = -1) { dialog(name, index).click(); }
+
+    form::VirtualEventLoop loop;
+    form::Desktop desktop{loop};
+    MainScreen screen{loop};
+    Instrument state;
+    DialogLength dialog{withMainForm(desktop, screen), screen, state};
+};
+
+TEST_F(DialogLengthTest, IsBuiltHiddenAndKnownToTheDesktop) {
+    EXPECT_FALSE(dialog.shown());
+    EXPECT_FALSE(dialog.form().visible());
+    EXPECT_EQ(desktop.findForm("DialogLength"), &dialog.form());
+    EXPECT_EQ(desktop.findControl("DialogLength.cmdKey(3)"), &dialog("cmdKey", 3));
+    EXPECT_EQ(dialog.form().backColor(), Color{0x8080FF});
+}
+
+TEST_F(DialogLengthTest, ShowsCentredOverTheMainFormWithoutWaiting) {
+    dialog.show();  // returns at once: the dialog does not wait for its answer
+    EXPECT_TRUE(dialog.shown());
+    const form::Form& f = dialog.form();
+    EXPECT_EQ((std::array{f.left(), f.top(), f.width(), f.height()}),
+              (std::array{(13590 - 8265) / 2, (9255 - 5070) / 2, 8265, 5070}));
+    // The main form keeps answering while the dialog is up.
+    EXPECT_TRUE(screen("cmdSelect", 5).reachable());
+    EXPECT_TRUE(dialog("cmdKey", 3).reachable());
+}
+
+TEST_F(DialogLengthTest, ControlsAreAtTheirDesignedPlaces) {
+    const struct {
+        const char* name;
+        int index;
+        const char* container;
+        int left, top, width, height;
+    } cases[] = {
+        {"Frame1", -1, "DialogLength", 2640, 120, 5625, 3900},
+        {"cmdKey", 1, "Frame1", 120, 120, 1695, 855},
+        {"cmdKey", 3, "Frame1", 3840, 120, 1695, 855},
+        {"cmdKey", 5, "Frame1", 1980, 1080, 1695, 855},
+        {"cmdKey", 7, "Frame1", 120, 2040, 1695, 855},
+        {"cmdKey", 0, "Frame1", 120, 3000, 1695, 855},
+        {"cmdKey", 10, "Frame1", 1980, 3000, 1695, 855},
+        {"cmdKey", 11, "Frame1", 3840, 3000, 1695, 855},
+        {"TxtInput", -1, "DialogLength", 240, 1200, 2055, 855},
+        {"Frame2", -1, "DialogLength", 2520, 4080, 5745, 975},
+        {"OKButton", -1, "Frame2", 240, 120, 1695, 735},
+        {"CancelButton", -1, "Frame2", 2100, 120, 1695, 735},
+        {"Command1", -1, "Frame2", 3960, 120, 1695, 735},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dialog(c.name, c.index).qualifiedName());
+        const form::Control& control = dialog(c.name, c.index);
+        EXPECT_EQ(control.container()->name(), c.container);
+        EXPECT_EQ((std::array{control.left(), control.top(), control.width(), control.height()}),
+                  (std::array{c.left, c.top, c.width, c.height}));
+    }
+    const char* captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "000"};
+    for (int i = 0; i < 12; ++i) {
+        const form::Control& key = dialog("cmdKey", i);
+        EXPECT_EQ(key.caption(), captions[i]);
+        EXPECT_EQ(key.backColor(), Color{0xFFFF00});
+        EXPECT_EQ(key.font(), (Font{"宋体", 24, true}));
+    }
+    EXPECT_EQ(dialog("TxtInput").kind(), form::ControlKind::TextBox);
+    EXPECT_EQ(dialog("TxtInput").font(), (Font{"宋体", 36, true}));
+}
+
+TEST_F(DialogLengthTest, TakesItsTextsFromTheLanguageButtonWhenItLoads) {
+    const struct {
+        const char* languageButton;
+        std::int16_t method;
+        const char* title;
+        const char* prompt;
+        const char* validRange;
+        const char* ok;
+        const char* cancel;
+        const char* clear;
+    } cases[] = {
+        {"English", 1, "请输入大于1.2倍以上电缆长度的显示范围值", "请输入显示范围值：",
+         "输入范围值应在100～50,000(m)", "确定", "取消", "清零"},
+        {"English", 2, "请输入大于1.2倍以上电缆长度的显示范围值", "请输入显示范围值：",
+         "输入范围值应在100～50,000(m)", "确定", "取消", "清零"},
+        {"English", 3, "请输入大于三倍以上电缆长度的显示范围值", "请输入显示范围值：",
+         "输入范围值应在100～50,000(m)", "确定", "取消", "清零"},
+        {"中文", 1, "Please input display range of three cable length", "Display Range：",
+         "Valid range：100～50,000(m)", "OK", "Cancel", "CLR"},
+        {"中文", 3, "Please input display range of three cable length", "Display Range：",
+         "Valid range：100～50,000(m)", "OK", "Cancel", "CLR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.languageButton) + " method " + std::to_string(c.method));
+        setLanguageButton(c.languageButton);
+        state.Method = c.method;
+        dialog.show();
+        EXPECT_EQ(dialog.form().caption(), c.title);
+        EXPECT_EQ(dialog("Label2").caption(), c.prompt);
+        EXPECT_EQ(dialog("Label1").caption(), c.validRange);
+        EXPECT_EQ(dialog("OKButton").caption(), c.ok);
+        EXPECT_EQ(dialog("CancelButton").caption(), c.cancel);
+        EXPECT_EQ(dialog("Command1").caption(), c.clear);
+        press("CancelButton");
+    }
+
+    // Read once, at loading: a switch while it is up shows the next time.
+    setLanguageButton("English");
+    dialog.show();
+    setLanguageButton("中文");
+    dialog.show();
+    EXPECT_EQ(dialog("OKButton").caption(), "确定");
+    press("CancelButton");
+    dialog.show();
+    EXPECT_EQ(dialog("OKButton").caption(), "OK");
+}
+
+TEST_F(DialogLengthTest, KeysTypeClearEmptiesAndOkOrCancelClose) {
+    for (const char* closer : {"OKButton", "CancelButton"}) {
+        SCOPED_TRACE(closer);
+        dialog.show();
+        EXPECT_EQ(entry(), "");
+        press("cmdKey", 2);
+        press("cmdKey", 11);
+        press("cmdKey", 0);
+        EXPECT_EQ(entry(), "20000");
+        press("Command1");
+        EXPECT_EQ(entry(), "");
+        press("cmdKey", 10);
+        press("cmdKey", 7);
+        EXPECT_EQ(entry(), "007");
+        // Showing it again while it is up keeps what was typed.
+        dialog.show();
+        EXPECT_EQ(entry(), "007");
+        press(closer);
+        EXPECT_FALSE(dialog.shown());
+        EXPECT_FALSE(dialog("cmdKey", 3).reachable());
+    }
+    // Cancel changes nothing of the instrument; nor, until the range steps
+    // come, does OK.
+    EXPECT_EQ(state.LScope, Instrument{}.LScope);
+    EXPECT_EQ(state.RangeIndex, Instrument{}.RangeIndex);
+}
+
+TEST_F(DialogLengthTest, AutomationReachesItsControlsByFormAndIndex) {
+    NoState noState;
+    automation::RequestHandler handler(desktop, noState);
+    EXPECT_EQ(handler.handle("click DialogLength.cmdKey(3)").substr(0, 4), "ERR ")
+        << "a hidden dialog is out of reach";
+
+    dialog.show();
+    EXPECT_EQ(handler.handle("forms"), R"(OK ["frmMain","DialogLength"])");
+    EXPECT_EQ(handler.handle("click DialogLength.cmdKey(3)"), "OK");
+    EXPECT_EQ(handler.handle("click DialogLength.cmdKey(10)"), "OK");
+    loop.doEvents();
+    EXPECT_EQ(entry(), "300");
+    EXPECT_EQ(handler.handle("get DialogLength.TxtInput.text"), R"(OK "300")");
+
+    // The main form answers beside it.
+    int mainClicks = 0;
+    screen("cmdSelect", 5).onClick = [&] { ++mainClicks; };
+    EXPECT_EQ(handler.handle("click cmdSelect(5)"), "OK");
+    EXPECT_EQ(handler.handle("click DialogLength.CancelButton"), "OK");
+    loop.doEvents();
+    EXPECT_EQ(mainClicks, 1);
+    EXPECT_FALSE(dialog.shown());
+}
+
+}  // namespace
+}  // namespace korvan::app
