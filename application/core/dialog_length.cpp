@@ -60,7 +60,7 @@ void DialogLength::show() {
 void DialogLength::load() {
     (*this)("TxtInput").setText("");
     applyLanguage();
-    centreOverMainForm();
+    centreOver(main_.form());
 }
 
 void DialogLength::applyLanguage() {
@@ -74,13 +74,6 @@ void DialogLength::applyLanguage() {
     (*this)("OKButton").setCaption(pick(kOk));
     (*this)("CancelButton").setCaption(pick(kCancel));
     (*this)("Command1").setCaption(pick(kClear));
-}
-
-void DialogLength::centreOverMainForm() {
-    const form::Form& over = main_.form();
-    form::Form& self = form();
-    self.move(over.left() + (over.width() - self.width()) / 2,
-              over.top() + (over.height() - self.height()) / 2, self.width(), self.height());
 }
 
 void DialogLength::close() {

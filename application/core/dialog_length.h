@@ -28,7 +28,6 @@ class DialogLength : public form::DesignedForm {
   private:
     void load();
     void applyLanguage();
-    void centreOverMainForm();
     void close();
 
     // OK: the entry becomes the display range. The range steps (clamping to

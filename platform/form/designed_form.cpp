@@ -34,4 +34,10 @@ FileList& DesignedForm::fileList(const std::string& name) {
     return dynamic_cast<FileList&>(form_->at(name, -1));
 }
 
+void DesignedForm::centreOver(const Form& other) {
+    form_->move(other.left() + (other.width() - form_->width()) / 2,
+                other.top() + (other.height() - form_->height()) / 2, form_->width(),
+                form_->height());
+}
+
 }  // namespace korvan::form

@@ -37,6 +37,9 @@ class DesignedForm {
     Timer& timer(const std::string& name);
     FileList& fileList(const std::string& name);
 
+    // Places the form centred over `other`, as dialogs open over the main form.
+    void centreOver(const Form& other);
+
   private:
     // Owned apart from this object, so that the form's address stays put for
     // the view and the desktop whatever happens to its owner.

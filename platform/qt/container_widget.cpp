@@ -104,6 +104,14 @@ void FormWindow::sync(form::Change change) {
         case form::Change::Geometry:
             placeWidget();
             return;
+        case form::Change::ZOrder:
+            // A form brought to the front: a dialog that is up comes above
+            // the other windows and takes the keys.
+            if (!placement_.main && isVisible()) {
+                raise();
+                activateWindow();
+            }
+            return;
         default:
             ContainerWidget::sync(change);
     }
