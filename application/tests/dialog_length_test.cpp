@@ -179,22 +179,28 @@ TEST_F(DialogLengthTest, KeysTypeClearEmptiesAndOkOrCancelClose) {
 TEST_F(DialogLengthTest, AutomationReachesItsControlsByFormAndIndex) {
     NoState noState;
     automation::RequestHandler handler(desktop, noState);
-    EXPECT_EQ(handler.handle("click DialogLength.cmdKey(3)").substr(0, 4), "ERR ")
+    // Every request but `wait` is answered before handle() returns.
+    const auto ask = [&handler](const char* request) {
+        std::string reply = "no reply";
+        handler.handle(request, [&reply](std::string r) { reply = std::move(r); });
+        return reply;
+    };
+    EXPECT_EQ(ask("click DialogLength.cmdKey(3)").substr(0, 4), "ERR ")
         << "a hidden dialog is out of reach";
 
     dialog.show();
-    EXPECT_EQ(handler.handle("forms"), R"(OK ["frmMain","DialogLength"])");
-    EXPECT_EQ(handler.handle("click DialogLength.cmdKey(3)"), "OK");
-    EXPECT_EQ(handler.handle("click DialogLength.cmdKey(10)"), "OK");
+    EXPECT_EQ(ask("forms"), R"(OK ["frmMain","DialogLength"])");
+    EXPECT_EQ(ask("click DialogLength.cmdKey(3)"), "OK");
+    EXPECT_EQ(ask("click DialogLength.cmdKey(10)"), "OK");
     loop.doEvents();
     EXPECT_EQ(entry(), "300");
-    EXPECT_EQ(handler.handle("get DialogLength.TxtInput.text"), R"(OK "300")");
+    EXPECT_EQ(ask("get DialogLength.TxtInput.text"), R"(OK "300")");
 
     // The main form answers beside it.
     int mainClicks = 0;
     screen("cmdSelect", 5).onClick = [&] { ++mainClicks; };
-    EXPECT_EQ(handler.handle("click cmdSelect(5)"), "OK");
-    EXPECT_EQ(handler.handle("click DialogLength.CancelButton"), "OK");
+    EXPECT_EQ(ask("click cmdSelect(5)"), "OK");
+    EXPECT_EQ(ask("click DialogLength.CancelButton"), "OK");
     loop.doEvents();
     EXPECT_EQ(mainClicks, 1);
     EXPECT_FALSE(dialog.shown());
