@@ -1,0 +1,172 @@
+#include "wavefile/replace_file.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "wave_fixture.h"
+
+namespace korvan::wavefile {
+namespace {
+
+using testing::distinctRecord;
+using testing::fileBytes;
+using testing::ScratchFolder;
+using testing::writeBytes;
+
+// Names in the folder other than `keep`: a failed or finished save leaves no
+// temporary file behind.
+std::vector<std::string> othersIn(const std::filesystem::path& folder, const std::string& keep) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != keep) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(ReplaceFile, WritesANewFileAndReplacesAnEarlierOneWhole) {
+    ScratchFolder folder;
+    ASSERT_TRUE(replaceFile(folder / "a.tdr", "first").ok());
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "first");
+    ASSERT_TRUE(replaceFile(folder / "a.tdr", "second, longer").ok());
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "second, longer");
+    ASSERT_TRUE(replaceFile(folder / "a.tdr", "").ok());
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "");
+    EXPECT_TRUE(othersIn(folder.path(), "a.tdr").empty());
+}
+
+TEST(ReplaceFile, TakesUtf8Names) {
+    ScratchFolder folder;
+    const std::string name = "12时30分05秒.TDR";
+    ASSERT_TRUE(replaceFile(folder / name, "x").ok());
+    EXPECT_EQ(fileBytes(folder / name), "x");
+}
+
+TEST(ReplaceFile, FailuresNameTheirKindAndKeepTheEarlierFile) {
+    ScratchFolder folder;
+    writeBytes(folder / "a.tdr", "earlier");
+    std::filesystem::create_directory(folder / "sub.tdr");
+    const struct {
+        const char* what;
+        std::filesystem::path target;
+        SaveFailure failure;
+    } cases[] = {
+        {"missing folder", folder / "wave" / "a.tdr", SaveFailure::MissingFolder},
+        {"folder is a file", folder / "a.tdr" / "b.tdr", SaveFailure::MissingFolder},
+        {"name too long", folder / (std::string(300, 'n') + ".tdr"), SaveFailure::BadName},
+        {"name is a folder", folder / "sub.tdr", SaveFailure::BadName},
+        {"no name", folder.path() / "..", SaveFailure::BadName},
+    };
+    for (const auto& c : cases) {
+        const SaveResult result = replaceFile(c.target, "new");
+        EXPECT_EQ(result.failure, c.failure) << c.what << ": " << result.detail;
+        EXPECT_FALSE(result.detail.empty()) << c.what;
+    }
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "earlier");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "sub.tdr"));
+    EXPECT_EQ(othersIn(folder.path(), "a.tdr"), std::vector<std::string>{"sub.tdr"});
+}
+
+TEST(SaveWaveFile, AnUnwritableRecordTouchesNothing) {
+    ScratchFolder folder;
+    writeBytes(folder / "a.tdr", "earlier");
+    WaveRecord r = distinctRecord();
+    r.header.TestDate = "a \"quoted\" date";
+    const SaveResult result = saveWaveFile(folder / "a.tdr", r);
+    EXPECT_EQ(result.failure, SaveFailure::Other);
+    EXPECT_NE(result.detail.find("test date"), std::string::npos);
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "earlier");
+    EXPECT_TRUE(othersIn(folder.path(), "a.tdr").empty());
+}
+
+// Runs `check` in a child process with a private mount namespace and a small
+// tmpfs at `mountPoint`, so the mount disappears with the child whatever
+// happens. The child's answer: "" when the check passed, "skip: ..." when the
+// machine does not allow the mount, otherwise what failed.
+std::string onSmallTmpfs(const std::filesystem::path& mountPoint, const char* options,
+                         const std::function<std::string()>& check) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string answer;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options) != 0)
+            answer = std::string("skip: no private tmpfs here (") + std::strerror(errno) + ")";
+        else
+            answer = check();
+        [[maybe_unused]] const auto put = ::write(pipeFds[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return "the child process did not finish";
+    return answer;
+}
+
+// A save that fails on the mounted disk must keep `earlier` and leave no
+// temporary file.
+std::string expectFailedSave(const std::filesystem::path& disk, SaveFailure expected,
+                             const std::function<void()>& prepare) {
+    const std::filesystem::path target = disk / "a.tdr";
+    writeBytes(target, "earlier");
+    prepare();
+    const SaveResult result = saveWaveFile(target, distinctRecord());
+    if (result.failure != expected)
+        return "failure kind " + std::to_string(static_cast<int>(result.failure)) + ": " +
+               result.detail;
+    if (fileBytes(target) != "earlier") return "the earlier file changed";
+    if (!othersIn(disk, "a.tdr").empty()) return "a temporary file was left behind";
+    return "";
+}
+
+TEST(SaveWaveFile, AFullDiskKeepsTheEarlierFile) {
+    ScratchFolder folder;
+    // A wave file is about 640 KiB; the disk holds 256 KiB.
+    const std::string answer = onSmallTmpfs(folder.path(), "size=256k", [&] {
+        return expectFailedSave(folder.path(), SaveFailure::DiskFull, [] {});
+    });
+    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "");
+}
+
+TEST(SaveWaveFile, AReadOnlyDiskKeepsTheEarlierFile) {
+    ScratchFolder folder;
+    const std::string answer = onSmallTmpfs(folder.path(), "size=4m", [&]() -> std::string {
+        return expectFailedSave(folder.path(), SaveFailure::ReadOnly, [&] {
+            ::mount(nullptr, folder.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+        });
+    });
+    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "");
+}
+
+TEST(SaveWaveFile, ASaveThatFitsTheSmallDiskSucceeds) {
+    // The same small-disk set-up with room: the failures above are the disk's.
+    ScratchFolder folder;
+    const std::string answer = onSmallTmpfs(folder.path(), "size=4m", [&]() -> std::string {
+        const SaveResult result = saveWaveFile(folder.path() / "a.tdr", distinctRecord());
+        if (!result.ok()) return result.detail;
+        return othersIn(folder.path(), "a.tdr").empty() ? "" : "a temporary file was left";
+    });
+    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "");
+}
+
+}  // namespace
+}  // namespace korvan::wavefile
