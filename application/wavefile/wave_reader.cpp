@@ -213,7 +213,8 @@ WaveFileReader::WaveFileReader(std::pair<LineSource, std::string> opened)
     : WaveFileReader(std::move(opened.first), std::move(opened.second)) {}
 
 WaveFileReader WaveFileReader::fromBytes(std::string_view bytes) {
-    return WaveFileReader(LineSource(memoryFill(bytes), FullReadChunk), {});
+    return WaveFileReader(LineSource(memoryFill(bytes), std::min(FullReadChunk, bytes.size() + 1)),
+                          {});
 }
 
 ReadResult WaveFileReader::fail(ReadFailure failure, std::size_t line, std::string message) const {

@@ -39,13 +39,17 @@ std::optional<std::string> unwritableReal(const char* name, double value) {
 
 }  // namespace
 
-std::optional<std::string> unwritableField(const WaveRecord& record) {
-    const WaveHeader& h = record.header;
+std::optional<std::string> unwritableField(const WaveHeader& h) {
     for (auto problem :
          {unwritableReal("velocity", h.Velocity), unwritableReal("fault distance", h.FaultDistance),
           unwritableReal("sample interval", h.SampleInterval),
           unwritableText("test date", h.TestDate), unwritableText("spare text", h.SpareText)})
         if (problem) return problem;
+    return std::nullopt;
+}
+
+std::optional<std::string> unwritableField(const WaveRecord& record) {
+    if (auto problem = unwritableField(record.header)) return problem;
     if (record.WaveA.size() <= SampleLines || record.WaveB.size() <= SampleLines)
         return "a wave array does not hold sample " + std::to_string(SampleLines);
     return std::nullopt;

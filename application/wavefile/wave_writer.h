@@ -14,6 +14,7 @@ namespace korvan::wavefile {
 // holding a double quote or a line break, a real that is not a finite number,
 // or an array without index 65535. Nothing when it can.
 std::optional<std::string> unwritableField(const WaveRecord& record);
+std::optional<std::string> unwritableField(const WaveHeader& header);
 
 // Appends the header line, with its line end.
 void appendHeaderLine(std::string& out, const WaveHeader& header);
