@@ -8,7 +8,7 @@
 namespace korvan::wavefile {
 
 class FileDescriptor {
-public:
+  public:
     FileDescriptor() = default;
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -29,7 +29,7 @@ public:
     // whether the data reached the file.
     int close() { return ::close(std::exchange(fd_, -1)); }
 
-private:
+  private:
     void reset() {
         if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     }

@@ -7,8 +7,9 @@ namespace korvan::wavefile {
 
 LineSource::LineSource(Fill fill, std::size_t chunkBytes)
     : fill_(std::move(fill)), chunkBytes_(std::max<std::size_t>(chunkBytes, 64)) {
-    // One byte more than a chunk, for the line end supplied after the last line.
-    buffer_.resize(chunkBytes_ + 1);
+    // One byte more than a chunk, for the line end supplied after the last
+    // line, and the padding.
+    buffer_.resize(chunkBytes_ + 1 + ReadPadding);
 }
 
 bool LineSource::readMore() {
@@ -18,14 +19,14 @@ bool LineSource::readMore() {
         end_ -= pos_;
         pos_ = 0;
     }
-    if (buffer_.size() - 1 - end_ < chunkBytes_ / 2) {
+    if (room() < chunkBytes_ / 2) {
         if (end_ >= MaxLineBytes) {
             error_ = "a line is longer than " + std::to_string(MaxLineBytes) + " bytes";
             return false;
         }
         buffer_.resize(buffer_.size() + chunkBytes_);
     }
-    const std::ptrdiff_t got = fill_(std::span(buffer_.data() + end_, buffer_.size() - 1 - end_));
+    const std::ptrdiff_t got = fill_(std::span(buffer_.data() + end_, room()));
     if (got < 0) {
         error_ = "the file cannot be read";
         return false;

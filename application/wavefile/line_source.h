@@ -13,7 +13,7 @@
 namespace korvan::wavefile {
 
 class LineSource {
-public:
+  public:
     // Places up to span.size() bytes; returns how many, 0 at the end of the
     // data, or a negative value when the data cannot be read.
     using Fill = std::function<std::ptrdiff_t(std::span<char>)>;
@@ -21,6 +21,9 @@ public:
     // A line may not be longer than this (a wave file's lines are short; this
     // only stops a damaged file from filling the memory).
     static constexpr std::size_t MaxLineBytes = 1 << 20;
+    // Bytes after the end of lines() that may be loaded (never used): lets a
+    // parser load whole 8-byte words near the end.
+    static constexpr std::size_t ReadPadding = 16;
 
     LineSource(Fill fill, std::size_t chunkBytes);
 
@@ -39,9 +42,11 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     // Reads once more after the unread bytes; false at the end or on failure.
     bool readMore();
+    // Bytes a read may fill: all but the supplied line end and the padding.
+    std::size_t room() const { return buffer_.size() - 1 - ReadPadding - end_; }
 
     Fill fill_;
     std::size_t chunkBytes_;

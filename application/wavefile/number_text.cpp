@@ -15,7 +15,9 @@ constexpr int SignificantDigits = 15;
 constexpr int FixedExponentLowest = -4;
 constexpr int FixedExponentHighest = SignificantDigits - 1;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -119,7 +121,11 @@ std::optional<double> parseReal(std::string_view text) {
     return value;
 }
 
-std::optional<std::int16_t> roundToInt16(double value) { return roundTo<std::int16_t>(value); }
-std::optional<std::int32_t> roundToInt32(double value) { return roundTo<std::int32_t>(value); }
+std::optional<std::int16_t> roundToInt16(double value) {
+    return roundTo<std::int16_t>(value);
+}
+std::optional<std::int32_t> roundToInt32(double value) {
+    return roundTo<std::int32_t>(value);
+}
 
 }  // namespace korvan::wavefile

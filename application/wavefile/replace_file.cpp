@@ -64,7 +64,7 @@ bool writeAll(int fd, std::string_view bytes) {
 
 // Removes the temporary file when the save does not get as far as the rename.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -74,7 +74,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     void renamed() { renamed_ = true; }
 
-private:
+  private:
     std::filesystem::path path_;
     bool renamed_ = false;
 };

@@ -24,7 +24,7 @@ constexpr std::string_view False = "#FALSE#";
 // The fields of one line, left to right. A quoted field runs to its closing
 // quote, commas included; an unquoted one to the next comma.
 class FieldCursor {
-public:
+  public:
     explicit FieldCursor(std::string_view line) : line_(line) {}
 
     struct Field {
@@ -56,7 +56,7 @@ public:
     }
     bool atEnd() const { return done_; }
 
-private:
+  private:
     std::string_view line_;
     std::size_t pos_ = 0;
     bool done_ = false;
@@ -96,27 +96,40 @@ std::optional<std::string> textField(const FieldCursor::Field& f) {
     return std::string(f.text);
 }
 
-// Sample lines are nearly always plain integers ("118,0,0"); this reads one
-// such integer and stops at the first byte after it. Anything else (a sign
-// other than minus, a fraction, an exponent, blanks, too many digits) is left
-// to the general field rules. The caller's data ends with '\n', so the scan
-// stops inside it.
-bool plainInt32(const char*& p, std::int32_t& value) {
-    const char* q = p;
-    const bool negative = *q == '-';
-    q += negative;
-    const char* digits = q;
-    std::int64_t magnitude = 0;
-    while (static_cast<unsigned char>(*q - '0') < 10 && q - digits < 11) {
-        magnitude = magnitude * 10 + (*q - '0');
-        ++q;
+// Sample lines are nearly always plain integers ("118,0,0"); these read one
+// such integer of up to nine digits and stop at the first byte after it.
+// Anything else (a plus sign, a fraction, an exponent, blanks, more digits) is
+// left to the general field rules. The caller's data ends with '\n', so the
+// digits end inside it. Samples have three digits or fewer, so those lengths
+// are taken without a loop.
+inline unsigned digitAt(const char* p) {
+    return static_cast<unsigned char>(*p) - unsigned{'0'};
+}
+
+inline bool plainInt32(const char*& p, std::int32_t& value) {
+    const bool negative = *p == '-';
+    const char* q = p + negative;
+    std::uint32_t v = digitAt(q);
+    if (v > 9) return false;
+    unsigned d = digitAt(q + 1);
+    if (d > 9) {
+        q += 1;
+    } else {
+        v = v * 10 + d;
+        d = digitAt(q + 2);
+        if (d > 9) {
+            q += 2;
+        } else {
+            v = v * 10 + d;
+            q += 3;
+            // Longer numbers, up to nine digits, which always fit.
+            for (int more = 0; (d = digitAt(q)) <= 9; ++q) {
+                if (++more > 6) return false;
+                v = v * 10 + d;
+            }
+        }
     }
-    if (q == digits || q - digits > 10) return false;
-    const std::int64_t v = negative ? -magnitude : magnitude;
-    if (v < std::numeric_limits<std::int32_t>::min() ||
-        v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
+    value = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
     p = q;
     return true;
 }
@@ -128,12 +141,13 @@ struct SampleValues {
 };
 
 // Fast form of one sample line, advancing p past its line end on success.
-bool plainSampleLine(const char*& p, int columns, SampleValues& v) {
+template <int Columns>
+inline bool plainSampleLine(const char*& p, SampleValues& v) {
     const char* q = p;
     if (!plainInt32(q, v.a) || *q != ',') return false;
     ++q;
     if (!plainInt32(q, v.b)) return false;
-    if (columns == ColumnsWithSpareWord) {
+    if constexpr (Columns == ColumnsWithSpareWord) {
         if (*q != ',') return false;
         ++q;
         if (!plainInt32(q, v.spare)) return false;
@@ -147,9 +161,11 @@ bool plainSampleLine(const char*& p, int columns, SampleValues& v) {
     return true;
 }
 
-// One sample line by the general field rules; the reason when it fails.
+// One sample line by the general field rules; the reason when it fails, and
+// then v stays as it was.
 std::optional<std::string> generalSampleLine(std::string_view line, int columns,
-                                             SampleValues& v) {
+                                             SampleValues& out) {
+    SampleValues v = out;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     FieldCursor cursor(line);
     FieldCursor::Field field;
@@ -170,6 +186,7 @@ std::optional<std::string> generalSampleLine(std::string_view line, int columns,
         }
     }
     if (!cursor.atEnd()) return "has more than " + std::to_string(columns) + " fields";
+    out = v;
     return std::nullopt;
 }
 
@@ -307,45 +324,61 @@ ReadResult WaveFileReader::readSamples(std::size_t lines, int columns, WaveRecor
         return fail(ReadFailure::Damaged, 0,
                     "sample lines have 2 or 3 columns, not " + std::to_string(columns));
     if (lines > SampleLines)
-        return fail(ReadFailure::ShortFile, 0, std::to_string(lines) +
-                                                " sample lines are needed; a wave file holds " +
-                                                std::to_string(SampleLines));
+        return fail(ReadFailure::ShortFile, 0,
+                    std::to_string(lines) + " sample lines are needed; a wave file holds " +
+                        std::to_string(SampleLines));
     if (into.WaveA.size() <= lines || into.WaveB.size() <= lines)
         return fail(ReadFailure::Damaged, 0, "the record's arrays are too short");
     if (!openError_.empty()) return fail(ReadFailure::CannotOpen, 0, {});
 
-    std::int32_t* waveA = into.WaveA.data();
-    std::int32_t* waveB = into.WaveB.data();
-    std::size_t k = 1;
+    return columns == ColumnsWithSpareWord ? readSampleLines<ColumnsWithSpareWord>(lines, into)
+                                           : readSampleLines<ColumnsWithoutSpareWord>(lines, into);
+}
+
+template <int Columns>
+ReadResult WaveFileReader::readSampleLines(std::size_t lines, WaveRecord& into) {
+    std::int32_t* const waveA = into.WaveA.data();
+    std::int32_t* const waveB = into.WaveB.data();
     SampleValues v;
+    v.spare = into.SpareWord;
+    std::size_t k = 1;
+    // Sample line k is file line 1 + k, as the header counts as line 1.
+    const auto fileLine = [&] { return linesRead_ + k; };
+    ReadResult result;
     while (k <= lines) {
         const std::string_view block = source_.lines();
-        if (block.empty())
-            return fail(ReadFailure::ShortFile, linesRead_ + 1,
-                        "the file ends after " + std::to_string(k - 1) + " of " +
-                            std::to_string(lines) + " sample lines");
+        if (block.empty()) {
+            result = fail(ReadFailure::ShortFile, fileLine(),
+                          "the file ends after " + std::to_string(k - 1) + " of " +
+                              std::to_string(lines) + " sample lines");
+            break;
+        }
         const char* p = block.data();
         const char* const end = block.data() + block.size();
         while (p < end && k <= lines) {
-            if (!plainSampleLine(p, columns, v)) {
+            if (!plainSampleLine<Columns>(p, v)) {
                 const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
                 const std::string_view line(p, lf - p);
-                if (const auto problem = generalSampleLine(line, columns, v)) {
+                if (const auto problem = generalSampleLine(line, Columns, v)) {
                     source_.consume(p - block.data());
-                    return fail(ReadFailure::Damaged, linesRead_ + 1, "sample line " + std::to_string(k) + " " +
-                                                          quoteForLog(line) + " " + *problem);
+                    result = fail(ReadFailure::Damaged, fileLine(),
+                                  "sample line " + std::to_string(k) + " " + quoteForLog(line) +
+                                      " " + *problem);
+                    break;
                 }
                 p = lf + 1;
             }
             waveA[k] = v.a;
             waveB[k] = v.b;
-            if (columns == ColumnsWithSpareWord) into.SpareWord = static_cast<std::int16_t>(v.spare);
             ++k;
-            ++linesRead_;
         }
+        if (!result.ok()) break;
         source_.consume(p - block.data());
     }
-    return {};
+    if constexpr (Columns == ColumnsWithSpareWord)
+        if (k > 1) into.SpareWord = static_cast<std::int16_t>(v.spare);
+    linesRead_ += k - 1;
+    return result;
 }
 
 ReadResult readWaveFile(const std::filesystem::path& path, int columns, WaveRecord& into) {
@@ -363,9 +396,8 @@ std::int16_t countColumns(LineSource& source) {
     source.nextLine(line);
     if (source.failed() || line.empty() || source.atEnd()) return 0;
     const auto commas = std::count(line.begin(), line.end(), ',');
-    return commas < std::numeric_limits<std::int16_t>::max()
-               ? static_cast<std::int16_t>(commas + 1)
-               : std::int16_t{0};
+    return commas < std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(commas + 1)
+                                                             : std::int16_t{0};
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct ReadResult {
 };
 
 class WaveFileReader {
-public:
+  public:
     // A full read takes the file in chunks of this size; a preview, which
     // needs a few thousand lines at most, in smaller ones.
     static constexpr std::size_t FullReadChunk = 64 * 1024;
@@ -57,10 +57,12 @@ public:
     // lines at most SampleLines; the record's arrays must hold index `lines`.
     ReadResult readSamples(std::size_t lines, int columns, WaveRecord& into);
 
-private:
+  private:
     WaveFileReader(LineSource source, std::string openError);
     explicit WaveFileReader(std::pair<LineSource, std::string> opened);
     ReadResult fail(ReadFailure failure, std::size_t line, std::string message) const;
+    template <int Columns>
+    ReadResult readSampleLines(std::size_t lines, WaveRecord& into);
 
     LineSource source_;
     std::string openError_;

@@ -45,6 +45,8 @@ struct WaveRecord {
 };
 
 // Method codes a reader accepts (1..3 are the three methods; 4 is taken too).
-constexpr bool isReadableMethod(std::int16_t method) { return method >= 1 && method <= 4; }
+constexpr bool isReadableMethod(std::int16_t method) {
+    return method >= 1 && method <= 4;
+}
 
 }  // namespace korvan::wavefile

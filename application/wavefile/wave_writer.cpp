@@ -18,7 +18,9 @@ void appendText(std::string& out, const std::string& text) {
     out += '"';
 }
 
-void appendBool(std::string& out, bool value) { out += value ? "#TRUE#" : "#FALSE#"; }
+void appendBool(std::string& out, bool value) {
+    out += value ? "#TRUE#" : "#FALSE#";
+}
 
 // Integers go through to_chars into a stack buffer: the sample lines are most
 // of a file, and this is where a save spends its time.
@@ -82,9 +84,8 @@ void appendWaveFile(std::string& out, const WaveRecord& record) {
     appendHeaderLine(out, record.header);
     // The spare word is the same on every line: its text is made once.
     char spare[8];
-    const std::size_t spareLength =
-        static_cast<std::size_t>(std::to_chars(spare, spare + sizeof spare, record.SpareWord).ptr -
-                                 spare);
+    const std::size_t spareLength = static_cast<std::size_t>(
+        std::to_chars(spare, spare + sizeof spare, record.SpareWord).ptr - spare);
     // The longest line: two 32-bit integers, a 16-bit one, two commas, CR LF.
     constexpr std::size_t LongestLine = 11 + 1 + 11 + 1 + 6 + 2;
     const std::size_t start = out.size();

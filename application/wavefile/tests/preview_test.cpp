@@ -25,17 +25,17 @@ TEST(PreviewSampleLines, TwiceTheSamplesOfARoundTripOverTheRange) {
     } cases[] = {
         {640, 160, 12.5, 1280},
         {400, 160, 6.25, 1600},
-        {640, 120, 12.5, 1707},        // 1706.67
-        {1, 160, 12.5, 2},             // exactly 2
-        {5, 160, 16, 8},               // 7.8125
-        {1, 200, 32, 1},               // .625
-        {3, 200, 32, 2},               // 1.875
-        {5, 320, 25, 2},               // exactly 2.5: halves to even
-        {1, 320, 25, 0},               // exactly .5: halves to even
-        {3, 320, 25, 2},               // exactly 1.5: halves to even
-        {50000, 160, 12.5, 100000},    // more than a file holds: the reader refuses it
-        {1073741, 160, 12.5, 2147482}, // the largest range whose x 2000 fits 32 bits
-        {1073742, 160, 12.5, {}},      // x 2000 overflows
+        {640, 120, 12.5, 1707},         // 1706.67
+        {1, 160, 12.5, 2},              // exactly 2
+        {5, 160, 16, 8},                // 7.8125
+        {1, 200, 32, 1},                // .625
+        {3, 200, 32, 2},                // 1.875
+        {5, 320, 25, 2},                // exactly 2.5: halves to even
+        {1, 320, 25, 0},                // exactly .5: halves to even
+        {3, 320, 25, 2},                // exactly 1.5: halves to even
+        {50000, 160, 12.5, 100000},     // more than a file holds: the reader refuses it
+        {1073741, 160, 12.5, 2147482},  // the largest range whose x 2000 fits 32 bits
+        {1073742, 160, 12.5, {}},       // x 2000 overflows
         {640, 0, 12.5, {}},
         {640, 160, 0, {}},
         {-640, 160, 12.5, 0},
@@ -53,8 +53,8 @@ TEST(WavePreview, ReadsExactlyTheLinesOfItsRange) {
     r.WaveA[1281] = 55;
     WaveFileReader reader = WaveFileReader::fromBytes(text);
     ASSERT_TRUE(reader.readHeader(r.header).ok());
-    const auto lines = previewSampleLines(r.header.LScope, r.header.Velocity,
-                                          r.header.SampleInterval);
+    const auto lines =
+        previewSampleLines(r.header.LScope, r.header.Velocity, r.header.SampleInterval);
     ASSERT_EQ(lines, 1280u);
     ASSERT_TRUE(reader.readSamples(*lines, 3, r).ok());
     EXPECT_EQ(r.WaveA[1280], 9);

@@ -15,7 +15,7 @@ namespace korvan::wavefile::testing {
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "korvan-wavefile-XXXXXX").string();
@@ -30,7 +30,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -46,8 +46,8 @@ inline void writeBytes(const std::filesystem::path& path, const std::string& byt
 // Every header field away from its default, and samples that differ per index.
 inline WaveRecord distinctRecord() {
     WaveRecord r;
-    r.header = {2, 123.456789012345, 640, 118, 235.5, 6.25, "02-05-2010", "note, with a comma",
-                true, true};
+    r.header = {
+        2, 123.456789012345, 640, 118, 235.5, 6.25, "02-05-2010", "note, with a comma", true, true};
     for (std::size_t k = 1; k <= SampleLines; ++k) {
         r.WaveA[k] = static_cast<std::int32_t>(k % 256);
         r.WaveB[k] = static_cast<std::int32_t>((k * 7) % 256) - 128;

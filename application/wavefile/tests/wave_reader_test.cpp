@@ -69,6 +69,38 @@ TEST(WaveReader, TakesLeadingZerosExponentsBlanksAndLfLineEnds) {
     EXPECT_EQ(r.SpareWord, 0);
 }
 
+TEST(WaveReader, SampleIntegersOfEveryLength) {
+    const struct {
+        const char* line;
+        std::int32_t a, b;
+        std::int16_t spare;
+    } cases[] = {
+        {"0,9,0", 0, 9, 0},
+        {"10,99,-1", 10, 99, -1},
+        {"255,100,32767", 255, 100, 32767},
+        {"1234,56789,-32768", 1234, 56789, -32768},
+        {"123456,1234567,7", 123456, 1234567, 7},
+        {"-1234567,-7,0", -1234567, -7, 0},
+        {"12345678,-87654321,0", 12345678, -87654321, 0},
+        {"2147483647,-2147483648,0", 2147483647, -2147483647 - 1, 0},
+        {"0000000000118,007,00", 118, 7, 0},
+        {"+5,-0,1", 5, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::string text = fileText(SampleLines - 1, "1,1,1") + c.line;
+        WaveRecord r;
+        ASSERT_TRUE(readText(text, 3, r).ok()) << c.line;
+        EXPECT_EQ(r.WaveA[SampleLines], c.a) << c.line;
+        EXPECT_EQ(r.WaveB[SampleLines], c.b) << c.line;
+        EXPECT_EQ(r.SpareWord, c.spare) << c.line;
+        // And the same as the first sample line, with more lines after it.
+        text = fileText(1, c.line) + fileText(SampleLines - 1, "1,1,1", "");
+        ASSERT_TRUE(readText(text, 3, r).ok()) << c.line;
+        EXPECT_EQ(r.WaveA[1], c.a) << c.line;
+        EXPECT_EQ(r.WaveB[1], c.b) << c.line;
+    }
+}
+
 TEST(WaveReader, AMethodCodeOfFiveIsReadWithItsSamples) {
     // The reader takes the code; refusing it is the caller's message.
     WaveRecord r;

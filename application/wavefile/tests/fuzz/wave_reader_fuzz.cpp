@@ -21,8 +21,7 @@ bool sameHeader(const wf::WaveHeader& a, const wf::WaveHeader& b) {
     return a.Method == b.Method && a.Velocity == b.Velocity && a.LScope == b.LScope &&
            a.TraceBaseline == b.TraceBaseline && a.FaultDistance == b.FaultDistance &&
            a.SampleInterval == b.SampleInterval && a.TestDate == b.TestDate &&
-           a.SpareText == b.SpareText && a.WaveBShown == b.WaveBShown &&
-           a.SpareFlag == b.SpareFlag;
+           a.SpareText == b.SpareText && a.WaveBShown == b.WaveBShown && a.SpareFlag == b.SpareFlag;
 }
 
 }  // namespace
