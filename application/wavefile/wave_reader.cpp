@@ -96,41 +96,38 @@ std::optional<std::string> textField(const FieldCursor::Field& f) {
     return std::string(f.text);
 }
 
-// Sample lines are nearly always plain integers ("118,0,0"); these read one
-// such integer of up to nine digits and stop at the first byte after it.
-// Anything else (a plus sign, a fraction, an exponent, blanks, more digits) is
-// left to the general field rules. The caller's data ends with '\n', so the
-// digits end inside it. Samples have three digits or fewer, so those lengths
-// are taken without a loop.
+// Sample lines are nearly always unsigned integers of three digits or fewer
+// ("118,0,0"): converter readings are 0..255. These read one such integer of
+// up to nine digits and stop at the first byte after it; anything else (a
+// sign, a fraction, an exponent, blanks, more digits) is left to the general
+// field rules. The caller's data ends with '\n', so the digits end inside it.
 inline unsigned digitAt(const char* p) {
     return static_cast<unsigned char>(*p) - unsigned{'0'};
 }
 
 inline bool plainInt32(const char*& p, std::int32_t& value) {
-    const bool negative = *p == '-';
-    const char* q = p + negative;
-    std::uint32_t v = digitAt(q);
+    std::uint32_t v = digitAt(p);
     if (v > 9) return false;
-    unsigned d = digitAt(q + 1);
+    unsigned d = digitAt(p + 1);
     if (d > 9) {
-        q += 1;
+        p += 1;
     } else {
         v = v * 10 + d;
-        d = digitAt(q + 2);
+        d = digitAt(p + 2);
         if (d > 9) {
-            q += 2;
+            p += 2;
         } else {
             v = v * 10 + d;
-            q += 3;
+            const char* q = p + 3;
             // Longer numbers, up to nine digits, which always fit.
-            for (int more = 0; (d = digitAt(q)) <= 9; ++q) {
-                if (++more > 6) return false;
+            for (; (d = digitAt(q)) <= 9; ++q) {
+                if (q - p >= 9) return false;
                 v = v * 10 + d;
             }
+            p = q;
         }
     }
-    value = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
-    p = q;
+    value = static_cast<std::int32_t>(v);
     return true;
 }
 
@@ -150,9 +147,7 @@ inline bool plainSampleLine(const char*& p, SampleValues& v) {
     if constexpr (Columns == ColumnsWithSpareWord) {
         if (*q != ',') return false;
         ++q;
-        if (!plainInt32(q, v.spare)) return false;
-        if (v.spare < std::numeric_limits<std::int16_t>::min() ||
-            v.spare > std::numeric_limits<std::int16_t>::max())
+        if (!plainInt32(q, v.spare) || v.spare > std::numeric_limits<std::int16_t>::max())
             return false;
     }
     if (*q == '\r') ++q;

@@ -1,5 +1,6 @@
 #include "wavefile/wave_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -87,20 +88,26 @@ void appendWaveFile(std::string& out, const WaveRecord& record) {
     const std::size_t spareLength = static_cast<std::size_t>(
         std::to_chars(spare, spare + sizeof spare, record.SpareWord).ptr - spare);
     // The longest line: two 32-bit integers, a 16-bit one, two commas, CR LF.
+    // Lines are formatted straight into the string, a block at a time, so the
+    // room made for them stays small and in the cache.
     constexpr std::size_t LongestLine = 11 + 1 + 11 + 1 + 6 + 2;
-    const std::size_t start = out.size();
-    out.resize(start + SampleLines * LongestLine);
-    char* at = out.data() + start;
-    for (std::size_t k = 1; k <= SampleLines; ++k) {
-        at = putInt(at, record.WaveA[k]);
-        *at++ = ',';
-        at = putInt(at, record.WaveB[k]);
-        *at++ = ',';
-        for (std::size_t i = 0; i < spareLength; ++i) *at++ = spare[i];
-        *at++ = '\r';
-        *at++ = '\n';
+    constexpr std::size_t BlockLines = 1024;
+    for (std::size_t first = 1; first <= SampleLines; first += BlockLines) {
+        const std::size_t last = std::min(SampleLines, first + BlockLines - 1);
+        const std::size_t start = out.size();
+        out.resize(start + (last - first + 1) * LongestLine);
+        char* at = out.data() + start;
+        for (std::size_t k = first; k <= last; ++k) {
+            at = putInt(at, record.WaveA[k]);
+            *at++ = ',';
+            at = putInt(at, record.WaveB[k]);
+            *at++ = ',';
+            for (std::size_t i = 0; i < spareLength; ++i) *at++ = spare[i];
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        out.resize(static_cast<std::size_t>(at - out.data()));
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace korvan::wavefile
