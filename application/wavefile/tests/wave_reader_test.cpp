@@ -101,6 +101,31 @@ TEST(WaveReader, SampleIntegersOfEveryLength) {
     }
 }
 
+TEST(WaveReader, LinesOfMixedShapesReadAlike) {
+    // Common lines, read sixteen bytes at a time, between lines of every other
+    // shape, with both line ends and both column counts.
+    const char* const shapes[] = {"7", "42", "255", "1000", "0012", " 9", "-3", "12345678"};
+    constexpr std::size_t ShapeCount = std::size(shapes);
+    for (const int columns : {2, 3})
+        for (const char* lineEnd : {"\r\n", "\n"}) {
+            std::string text = ExampleHeader;
+            for (std::size_t k = 1; k <= SampleLines; ++k) {
+                text += shapes[k % ShapeCount];
+                text += ',';
+                text += shapes[(k / ShapeCount) % ShapeCount];
+                if (columns == 3) text += ",5";
+                text += lineEnd;
+            }
+            WaveRecord r;
+            ASSERT_TRUE(readText(text, columns, r).ok()) << columns << " columns";
+            for (std::size_t k = 1; k <= SampleLines; ++k) {
+                ASSERT_EQ(r.WaveA[k], std::stoi(shapes[k % ShapeCount])) << k;
+                ASSERT_EQ(r.WaveB[k], std::stoi(shapes[(k / ShapeCount) % ShapeCount])) << k;
+            }
+            EXPECT_EQ(r.SpareWord, columns == 3 ? 5 : 0);
+        }
+}
+
 TEST(WaveReader, AMethodCodeOfFiveIsReadWithItsSamples) {
     // The reader takes the code; refusing it is the caller's message.
     WaveRecord r;
