@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <span>
 #include <string>
 
 #include "core/acquisition_gain.h"
 #include "core/preprocess.h"
+#include "core/saturate.h"
+#include "core/trigger_status.h"
 #include "core/velocity_text.h"
-#include "files/captions.h"
+#include "files/menu_texts.h"
 
 namespace korvan::app {
 
@@ -35,21 +36,9 @@ constexpr std::int64_t MaxShift = 65545;
 // In the stable-arc method a new onset this close to the held one is kept.
 constexpr std::int64_t ArcOnsetTolerance = 2;
 
-constexpr form::Color WaitingBack{0x008080};
-constexpr form::Color CaptureDone{0xFFFF00};
-constexpr form::Color KeyPressed{0xFF0000};
-constexpr form::Color KeyReleased{0x0000FF};
-
-constexpr const char* WaitingText = "等待触发";
-constexpr const char* NoPanelChinese = "对不起,下位机不存在,无法正常操作";
-constexpr const char* NoPanelEnglish = "Sorroy ,RS232 is not existent!";
-
-std::int32_t clampToInt32(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(
-        std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
+constexpr form::Color CaptureDone = form::colors::Yellow;
+constexpr form::Color KeyPressed = form::colors::Red;
+constexpr form::Color KeyReleased = form::colors::Blue;
 
 // The channel span the pre-processing works on: samples 0..65535 of a wave array.
 std::span<std::int32_t> channel(Instrument::Wave& wave) {
@@ -118,16 +107,9 @@ void Acquisition::MethodChanged() {
     if (hooks_.LoadCalibration) hooks_.LoadCalibration();
 }
 
-void Acquisition::showWaitingForTrigger() {
-    form::Surface& box = screen_.surface("Picture2");
-    box.setBackColor(WaitingBack);
-    box.clear();
-    box.print(WaitingText);
-}
-
 void Acquisition::CapturePass() {
     s_.WaitingTrig = true;
-    showWaitingForTrigger();
+    showTriggerStatus(screen_, menu_text::WaitTrig.chinese);
     if (s_.NewData) {
         // An earlier pass read a wave and did not finish.
         s_.DiffReady = true;
@@ -174,7 +156,7 @@ std::optional<std::int64_t> Acquisition::alignmentShift() {
 }
 
 ShotResult Acquisition::OnlyGetWave() {
-    showWaitingForTrigger();
+    showTriggerStatus(screen_, menu_text::WaitTrig.chinese);
     for (;;) {
         // 1 is a trigger; -1 a board that cannot be read, which must not hang the wait.
         if (api_.isDsoTriged(s_.DevIndex) != 0) break;
@@ -218,7 +200,7 @@ void Acquisition::cmdRun_Click() {
         if (!sent) {
             // The board stays armed and TimerXin's pass still runs; the shot
             // is not marked as pending, since no pulse was asked for.
-            boxes_.show(pick(screen_, NoPanelChinese, NoPanelEnglish), screen_.form().title());
+            boxes_.show(inLanguage(screen_, menu_text::NoPanelController), screen_.form().title());
             return;
         }
     }

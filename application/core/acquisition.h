@@ -87,7 +87,6 @@ class Acquisition {
     void Timerreflesh_Timer();
 
   private:
-    void showWaitingForTrigger();
     void preprocessShot();
     // The shift that puts the first sample leaving the baseline at index 11,
     // or nothing when the pass cannot be aligned.

@@ -20,8 +20,8 @@ constexpr std::array<GainSetting, 9> kGainTable{{
     {200, 195},
 }};
 
-constexpr form::Color GainLit{0xFF0000};
-constexpr form::Color GainUnlit{0xC0FFFF};
+constexpr form::Color GainLit = form::colors::Red;
+constexpr form::Color GainUnlit = form::colors::Cream;
 
 }  // namespace
 

@@ -18,18 +18,21 @@ using form::Font;
 using form::LineStyle;
 using K = form::ControlKind;
 
-constexpr Color Black{0x000000};
-constexpr Color White{0xFFFFFF};
-constexpr Color Red{0xFF0000};
-constexpr Color Blue{0x0000FF};
-constexpr Color Yellow{0xFFFF00};
-constexpr Color Green{0x008000};
-constexpr Color Cream{0xC0FFFF};     // status bars, unlit gauge and gain boxes
-constexpr Color Peach{0xFFE0C0};     // trace area
-constexpr Color Apricot{0xFFC080};   // zoom window and preview strip
-constexpr Color Orange{0xFF8000};    // status line and confirm panel
-constexpr Color DarkGrey{0x404040};  // grid
-constexpr Color LightGrey{0xC0C0C0};  // grid edges
+using form::colors::Apricot;
+using form::colors::Black;
+using form::colors::Blue;
+using form::colors::Cream;
+using form::colors::DarkGreen;
+using form::colors::DarkGrey;
+using form::colors::Green;
+using form::colors::LightBlue;
+using form::colors::LightGrey;
+using form::colors::LightYellow;
+using form::colors::Orange;
+using form::colors::Peach;
+using form::colors::Red;
+using form::colors::White;
+using form::colors::Yellow;
 
 // A label of the top status bar or the lower status line: transparent, black,
 // bold 新宋体 or 宋体 14.25.
@@ -94,7 +97,7 @@ std::vector<ControlSpec> buildLayout() {
     add(barLabel("lblMethod", -1, "Picture3", 120, 120, 1335, 300, "新宋体", "低压脉冲法"));
     add(barLabel("lblwavespeedname", 3, "Picture3", 1800, 120, 1305, 300, "新宋体", "信号增益:"));
     add({.name = "lblVolDiv", .container = "Picture3", .left = 3120, .top = 120, .width = 375,
-         .height = 300, .fore = Color{0x00FF00}, .transparent = true,
+         .height = 300, .fore = Green, .transparent = true,
          .font = {"宋体", 14.25, false}, .alignment = Alignment::Centre, .caption = "2",
          .visible = false});
     add({.name = "Picture4", .kind = K::Surface, .container = "Picture3", .left = 3120,
@@ -167,9 +170,9 @@ std::vector<ControlSpec> buildLayout() {
     add(line("Line2", -1, "picmain", {8858, 0, 8858, 5895}, Blue, LineStyle::Solid, false));
     // Level marker at the right edge, middle level: a dashed stroke with an
     // arrow head, and its value below it.
-    add(line("Line6", 0, "picmain", {11579, 2947.5, 11810, 2878.5}, Green));
-    add(line("Line6", 2, "picmain", {11579, 2947.5, 11810, 3016.5}, Green));
-    add(line("Line6", 3, "picmain", {11418, 2947.5, 11810, 2947.5}, Green, LineStyle::Dash));
+    add(line("Line6", 0, "picmain", {11579, 2947.5, 11810, 2878.5}, DarkGreen));
+    add(line("Line6", 2, "picmain", {11579, 2947.5, 11810, 3016.5}, DarkGreen));
+    add(line("Line6", 3, "picmain", {11418, 2947.5, 11810, 2947.5}, DarkGreen, LineStyle::Dash));
     add({.name = "lblpicoffset", .container = "picmain", .left = 11418, .top = 3408,
          .width = 375, .height = 255, .back = Black, .fore = White, .caption = "0"});
 
@@ -187,7 +190,7 @@ std::vector<ControlSpec> buildLayout() {
 
     // Wave-file browser list and the export screen's lists and progress bar.
     add({.name = "wavefilelist", .kind = K::FileList, .container = "picmain", .left = 120,
-         .top = 120, .width = 11295, .height = 3495, .back = Color{0xC0C0FF}, .fore = Red,
+         .top = 120, .width = 11295, .height = 3495, .back = LightBlue, .fore = Red,
          .font = {"新宋体", 24, false}, .visible = false});
     add({.name = "File1", .kind = K::FileList, .container = "picmain", .left = 120, .top = 720,
          .width = 5565, .height = 4350, .back = Cream, .font = {"宋体", 18, false},
@@ -262,7 +265,7 @@ std::vector<ControlSpec> buildLayout() {
     add({.name = "showmessage", .kind = K::Frame, .container = "Frame7", .left = -2130,
          .top = 15, .width = 12495, .height = 1080, .back = Blue, .visible = false});
     add({.name = "Label2", .container = "showmessage", .left = 2280, .top = 190,
-         .back = Blue, .fore = Color{0xFFFFC0}, .font = {"宋体", 12, true}, .autoSize = true,
+         .back = Blue, .fore = LightYellow, .font = {"宋体", 12, true}, .autoSize = true,
          .caption = "读取波形文件：双击触摸屏,或者移动上、下方向键选中目标文件,按确定按钮\r\n"
                     "删除波形文件：选中要删除文件，按删除文件按扭，再按确定按钮"});
 

@@ -21,6 +21,6 @@ inline constexpr const char* kMainFormName = "frmMain";
 inline constexpr const char* kMainFormTitle = "KORVAN200";
 inline constexpr int kMainFormWidth = 13590;
 inline constexpr int kMainFormHeight = 9255;
-inline constexpr form::Color kMainFormBack{0x000000};
+inline constexpr form::Color kMainFormBack = form::colors::Black;
 
 }  // namespace korvan::app

@@ -3,25 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <span>
 
 #include "core/preprocess.h"
-#include "files/captions.h"
+#include "core/saturate.h"
+#include "core/trigger_status.h"
+#include "files/menu_texts.h"
 
 namespace korvan::app {
 
 namespace {
 
-constexpr form::Color TraceRed{0xFF0000};
-constexpr form::Color TraceBlack{0x000000};
-constexpr form::Color IndicatorBack{0xC0FFFF};
-constexpr form::Color Picture2Back{0x008080};
-constexpr form::Color MiddleLevelRed{0xFF0000};
-
-constexpr const char* NormalTrigText = "正常触发";
-constexpr const char* TriggeredText = "已触发";
-constexpr const char* TimerText = "  画图耗时：";
+constexpr form::Color TraceRed = form::colors::Red;
+constexpr form::Color TraceBlack = form::colors::Black;
+constexpr form::Color IndicatorBack = form::colors::Cream;
+constexpr form::Color MiddleLevelRed = form::colors::Red;
 
 // The overlay copy of the pulse-current method covers samples 0..65535; a
 // shifted read beyond the last of them repeats it.
@@ -34,11 +30,6 @@ constexpr int LevelLines = 7;
 constexpr int LevelMiddle = 4;
 constexpr double LevelTop = 120;
 constexpr double LevelSpacing = 12;
-
-std::int32_t clampToInt32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // Adds delta to every sample; a sum a 32-bit sample cannot hold saturates
 // instead of wrapping (a hostile wave file must not flip a trace).
@@ -78,13 +69,13 @@ void TraceDrawing::Picture2_KeyDown(int keyCode) {
     form::Surface& picmain = screen_.surface("picmain");
     switch (keyCode) {
         case 'Z':
-            picmain.setBackColor(form::Color{0xFFFFFF});
+            picmain.setBackColor(form::colors::White);
             break;
         case 'X':
-            picmain.setBackColor(form::Color{0x00FF00});
+            picmain.setBackColor(form::colors::Green);
             break;
         case 'C':
-            picmain.setBackColor(form::Color{0xFF0000});
+            picmain.setBackColor(form::colors::Red);
             break;
         default:
             break;
@@ -109,7 +100,7 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
         showTrigIndicator();
         setForeColor(subPic, TraceRed);
         drawTrace(subPic, {myDispData, firstA, 0}, step);
-        showPicture2(NormalTrigText);
+        showTriggerStatus(screen_, menu_text::NormalTrig.chinese);
         if (s_.WaveBShown != 0) {
             setForeColor(subPic, TraceBlack);
             drawTrace(subPic, {waveB, std::int64_t{s_.WaveBOffset} + firstB, 0}, step);
@@ -122,7 +113,7 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
             if (a < b) raise(myDispData, b - a);
             setForeColor(subPic, TraceRed);
             drawTrace(subPic, {myDispData, myDispData.empty() ? 0 : myDispData[0], 0}, step);
-            showPicture2(TriggeredText);
+            showTriggerStatus(screen_, menu_text::Triggered);
             if (a >= b) raise(waveB, a - b);
             setForeColor(subPic, TraceBlack);
             drawTrace(subPic,
@@ -131,7 +122,7 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
         } else {
             setForeColor(subPic, TraceBlack);
             drawTrace(subPic, {myDispData, firstA, 0}, step);
-            showPicture2(TriggeredText);
+            showTriggerStatus(screen_, menu_text::Triggered);
         }
     }
 
@@ -155,7 +146,7 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
     }
 
     const float elapsed = static_cast<float>(loop_.timeOfDay()) - started;
-    screen_("lblTimer").setCaption(TimerText + secondsText(elapsed));
+    screen_("lblTimer").setCaption(menu_text::DrawingTime + secondsText(elapsed));
 }
 
 void TraceDrawing::drawTrace(form::Surface& subPic, const Trace& trace, int step) {
@@ -194,14 +185,7 @@ void TraceDrawing::setForeColor(form::Surface& subPic, form::Color color) {
 void TraceDrawing::showTrigIndicator() {
     form::Control& indicator = screen_("cmdSelect", 15);
     indicator.setBackColor(IndicatorBack);
-    indicator.setCaption(pick(screen_, "正常触发", "Trig"));
-}
-
-void TraceDrawing::showPicture2(const char* text) {
-    form::Surface& box = screen_.surface("Picture2");
-    box.setBackColor(Picture2Back);
-    box.clear();
-    box.print(text);
+    indicator.setCaption(inLanguage(screen_, menu_text::NormalTrig));
 }
 
 void TraceDrawing::placeLevelLines(const Instrument::Wave& data) {

@@ -55,7 +55,6 @@ class TraceDrawing {
     void drawTrace(form::Surface& subPic, const Trace& trace, int step);
     void setForeColor(form::Surface& subPic, form::Color color);
     void showTrigIndicator();
-    void showPicture2(const char* text);
     void placeLevelLines(const Instrument::Wave& data);
     void hideLevelLines();
 

@@ -1,16 +1,10 @@
 #include "files/device_settings.h"
 
+#include "services/text_encoding.h"
+
 namespace korvan::app {
 
-namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-}  // namespace
+using services::lowerAscii;
 
 bool isValidBoardSetting(const std::string& board) {
     if (board == "usb") return true;

@@ -82,11 +82,4 @@ std::optional<std::int16_t> roundToInt16(double value) {
     return static_cast<std::int16_t>(r);
 }
 
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 }  // namespace korvan::app

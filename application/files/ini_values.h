@@ -40,7 +40,4 @@ double leadingNumber(std::string_view text);
 // a 16-bit integer cannot hold give nullopt.
 std::optional<std::int16_t> roundToInt16(double value);
 
-// ASCII upper case; bytes of multi-byte characters stay as they are.
-std::string upperAscii(std::string_view text);
-
 }  // namespace korvan::app

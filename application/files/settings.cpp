@@ -42,7 +42,7 @@ void Settings::readLanguage() {
 }
 
 void Settings::readAutoPowerOff() {
-    if (upperAscii(read(KeyAutoPowerOff)).find("NO") != std::string::npos) {
+    if (services::upperAscii(read(KeyAutoPowerOff)).find("NO") != std::string::npos) {
         screen_("BatShowl6").setVisible(false);
         for (int i = 0; i <= 4; ++i) screen_("BatValue", i).setVisible(false);
     }
@@ -50,7 +50,7 @@ void Settings::readAutoPowerOff() {
 }
 
 void Settings::readMouseCursorMode() {
-    state_.MouseCursorMode = upperAscii(services::trimBlanks(read(KeyMouseCursor)));
+    state_.MouseCursorMode = services::upperAscii(services::trimBlanks(read(KeyMouseCursor)));
 }
 
 void Settings::readOutputCable() {

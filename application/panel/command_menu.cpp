@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "core/calibration.h"
+#include "files/menu_texts.h"
 #include "panel/gain_floor.h"
-#include "panel/menu_texts.h"
 #include "panel/side_keys.h"
 
 namespace korvan::app {

@@ -13,8 +13,8 @@ namespace {
 // The wave arrays are cleared and copied over 0..65535; index 65536 is left.
 constexpr std::size_t TraceSamples = 65536;
 
-constexpr form::Color IndicatorIdle{0xC0FFFF};
-constexpr form::Color IndicatorCapturing{0xFF0000};
+constexpr form::Color IndicatorIdle = form::colors::Cream;
+constexpr form::Color IndicatorCapturing = form::colors::Red;
 
 }  // namespace
 

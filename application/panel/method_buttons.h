@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "files/menu_texts.h"
 #include "panel/menu_context.h"
 #include "panel/menu_operations.h"
-#include "panel/menu_texts.h"
 
 namespace korvan::app {
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "form/virtual_event_loop.h"
+#include "services/text_encoding.h"
 
 namespace korvan::app {
 namespace {
@@ -461,9 +460,7 @@ TEST_F(MainScreenTest, NamesAreUniqueAndContainersAreBuiltFirst) {
     const auto& controls = screen.form().controls();
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const form::Control& c = *controls[i];
-        std::string folded = c.qualifiedName();
-        std::transform(folded.begin(), folded.end(), folded.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        const std::string folded = services::lowerAscii(c.qualifiedName());
         EXPECT_TRUE(names.insert(folded).second) << "twice: " << c.qualifiedName();
         position[&c] = i;
         if (c.container() != &screen.form()) {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,24 +20,15 @@
 #include "panel/serial_link.h"
 #include "services/fake_serial_port.h"
 #include "services/settings_file.h"
+#include "test_support/temp_folder.h"
 
 namespace korvan::app::testing {
-
-inline std::string freshFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvan-menu-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 class MenuFixture : public ::testing::Test {
   protected:
     MenuFixture() {
         boxes.setAutoAcknowledge(true);
         menu.connect();
-    }
-    ~MenuFixture() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     void press(int index) { screen("cmdSelect", index).click(); }
@@ -100,14 +89,14 @@ class MenuFixture : public ::testing::Test {
         return later;
     }
 
-    std::string folder = freshFolder();
+    test_support::TempFolder folder;
     form::VirtualEventLoop loop;
     form::MessageBoxes boxes{loop};
     Instrument state;
     MainScreen screen{loop};
     services::FakeSerialPort port;
     SerialLink serial{port, loop, state};
-    services::SettingsFile ini{folder + "/" + SettingsFileName};
+    services::SettingsFile ini{folder.file(SettingsFileName)};
     Settings settings{state, screen, ini, boxes, {}};
     std::vector<std::string> calls;
     std::vector<std::int16_t> gainsApplied;

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 namespace tarnixio::testing {
@@ -39,10 +37,7 @@ constexpr std::uint32_t kMaxLength = 16u << 20;
 }  // namespace
 
 BoardSocketServer::BoardSocketServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnixio-sim-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    folder_ = pattern;
-    path_ = folder_ + "/board.sock";
+    path_ = folder_.file("board.sock");
 
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -59,7 +54,6 @@ BoardSocketServer::~BoardSocketServer() {
     stopping_ = true;
     thread_.join();
     ::close(listener_);
-    std::filesystem::remove_all(folder_);
 }
 
 std::vector<ServedRequest> BoardSocketServer::requests() const {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/temp_folder.h"
+
 namespace tarnixio::testing {
 
 struct ServedRequest {
@@ -40,7 +42,8 @@ class BoardSocketServer {
     void serve();
     void serveConnection(int fd);
 
-    std::string folder_, path_;
+    korvan::test_support::TempFolder folder_;
+    std::string path_;
     int listener_ = -1;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <functional>
 
 #include "automation/json.h"
@@ -10,6 +9,7 @@
 #include "form/line_object.h"
 #include "form/surface.h"
 #include "form/timer.h"
+#include "services/text_encoding.h"
 
 namespace korvan::automation {
 
@@ -93,17 +93,10 @@ const std::array<Property, 21>& properties() {
     return table;
 }
 
-std::string folded(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return out;
-}
-
 }  // namespace
 
 PropertyValue readProperty(const Control& control, std::string_view property) {
-    const std::string key = folded(property);
+    const std::string key = services::lowerAscii(property);
     for (const Property& p : properties()) {
         if (p.name != key) continue;
         if (auto value = p.read(control)) return {std::move(*value)};

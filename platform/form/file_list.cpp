@@ -1,22 +1,21 @@
 #include "form/file_list.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
+
+#include "services/text_encoding.h"
 
 namespace korvan::form {
 
 namespace {
 
-char fold(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
+using services::lowerAscii;
 
 bool wildcard(std::string_view name, std::string_view pat) {
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pat.size() && (pat[p] == '?' || fold(pat[p]) == fold(name[n]))) {
+        if (p < pat.size() && (pat[p] == '?' || lowerAscii(pat[p]) == lowerAscii(name[n]))) {
             ++n;
             ++p;
         } else if (p < pat.size() && pat[p] == '*') {
@@ -76,8 +75,9 @@ void FileList::refresh() {
         if (matches(name, pattern_)) found.push_back(name);
     }
     std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) { return fold(x) < fold(y); });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return lowerAscii(x) < lowerAscii(y); });
     });
     const std::string selected = fileName();
     entries_ = std::move(found);

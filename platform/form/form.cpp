@@ -1,14 +1,15 @@
 #include "form/form.h"
 
-#include <cctype>
 #include <stdexcept>
+
+#include "services/text_encoding.h"
 
 namespace korvan::form {
 
 namespace {
-std::string folded(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// Control names are found regardless of ASCII case, as the design's were.
+std::string folded(std::string_view name) {
+    return services::lowerAscii(name);
 }
 }  // namespace
 

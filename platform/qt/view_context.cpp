@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/text_encoding.h"
+
 namespace korvan::qt {
 
 namespace {
@@ -41,8 +43,7 @@ bool isChineseFace(const std::string& face) {
     }
     static constexpr const char* latinNames[] = {"simsun",  "nsimsun",  "simhei",
                                                  "youyuan", "fangsong", "kaiti"};
-    std::string folded = face;
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string folded = services::lowerAscii(face);
     return std::any_of(std::begin(latinNames), std::end(latinNames),
                        [&](const char* name) { return folded == name; });
 }

@@ -32,8 +32,11 @@ std::optional<std::string> fromUtf8(std::string_view utf8, TextEncoding encoding
 // fromUtf8(utf8, TextEncoding::Gbk).
 std::optional<std::string> utf8ToGbk(std::string_view utf8);
 
-// Equal under ASCII case folding; bytes from 0x80 up compare as they are,
-// so Chinese names must match exactly.
+// ASCII case folding: only A-Z and a-z change; bytes from 0x80 up stay as they
+// are, so Chinese names must match exactly, whatever the C locale says.
+char lowerAscii(char c);
+std::string lowerAscii(std::string_view text);
+std::string upperAscii(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Without leading and trailing blanks and tabs.

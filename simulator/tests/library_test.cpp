@@ -358,7 +358,7 @@ TEST_F(LibraryTest, ChannelTwoSeesTheLaunch) {
 }
 
 TEST_F(LibraryTest, RetriesCarryTheLibraryThroughFailures) {
-    simtest::TempDir temp;
+    simtest::TempFolder temp;
     const std::string trace = temp.path() + "/trace.log";
     start(kShort730, {"--fail-every", "5", "--trace", trace});
     const Record r = shoot(kPulse, 2, 1);

@@ -69,7 +69,7 @@ TEST(ProcessTest, StartsServesAndCleansUp) {
 }
 
 TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
-    simtest::TempDir temp;
+    simtest::TempFolder temp;
     const std::string good = temp.write("good.ini", kShortScenario);
     const std::string bad = temp.write("bad.ini", "[cable]\nvelocity = 172\n");
     const std::string run = temp.path() + "/run";
@@ -99,7 +99,7 @@ TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {
 TEST(ProcessTest, RefusesARunFolderAnotherSimulatorServes) {
     SimProcess first(kShortScenario);
     ASSERT_TRUE(first.ready());
-    simtest::TempDir temp;
+    simtest::TempFolder temp;
     const auto result = simtest::runToExit(
         {"--dir", first.runDir(), "--scenario", temp.write("s.ini", kShortScenario)});
     EXPECT_EQ(result.code, 2);
@@ -205,7 +205,7 @@ TEST(ProcessTest, ConcurrentConnectionsKeepTheirOwnAddress) {
 }
 
 TEST(ProcessTest, TraceRecordsEveryRequestAndTheFailures) {
-    simtest::TempDir temp;
+    simtest::TempFolder temp;
     const std::string trace = temp.path() + "/trace.log";
     SimProcess sim(kShortScenario, {"--trace", trace, "--fail-every", "2"});
     ASSERT_TRUE(sim.ready());

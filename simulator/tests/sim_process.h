@@ -11,23 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support/temp_folder.h"
+
 namespace korvansim::simtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A temporary folder removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string write(const std::string& name, const std::string& text) const;
-
-  private:
-    std::string path_;
-};
+using korvan::test_support::TempFolder;
 
 struct ExitResult {
     int code = -1;       // exit code, or -1 when killed by a signal
@@ -58,7 +48,7 @@ class SimProcess {
     bool running();
 
   private:
-    TempDir temp_;
+    TempFolder temp_;
     pid_t pid_ = -1;
     bool ready_ = false;
 };

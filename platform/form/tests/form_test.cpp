@@ -9,6 +9,7 @@
 #include "form/surface.h"
 #include "form/timer.h"
 #include "form/virtual_event_loop.h"
+#include "test_support/temp_folder.h"
 
 using namespace korvan::form;
 
@@ -74,28 +75,24 @@ TEST_F(FormFixture, ReachableNeedsEveryContainerVisibleAndEnabled) {
 }
 
 TEST(FileListTest, ListsMatchingFilesSortedAndClicksOnAChangedSelection) {
-    const auto dir = std::filesystem::temp_directory_path() / "korvan_filelist_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    for (const char* n : {"b.TDR", "a.sim", "c.PCM", "d.txt", "A2.tdr"})
-        std::ofstream(dir / n) << "x";
+    const korvan::test_support::TempFolder dir;
+    for (const char* n : {"b.TDR", "a.sim", "c.PCM", "d.txt", "A2.tdr"}) dir.write(n, "x");
     Form form("frmMain");
     auto& list = form.add<FileList>("File1", -1, form);
     int clicks = 0;
     list.onClick = [&] { ++clicks; };
     list.setPattern("*.TDR;*.SIM");
-    list.setPath(dir.string());
+    list.setPath(dir.path());
     EXPECT_EQ(list.entries(), (std::vector<std::string>{"a.sim", "A2.tdr", "b.TDR"}));
     list.setListIndex(1);
     list.setListIndex(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(list.fileName(), "A2.tdr");
-    std::filesystem::remove(dir / "a.sim");
+    std::filesystem::remove(dir.file("a.sim"));
     list.refresh();
     EXPECT_EQ(list.fileName(), "A2.tdr");  // the selection follows its file
-    list.setPath((dir / "missing").string());
+    list.setPath(dir.file("missing"));
     EXPECT_EQ(list.listCount(), 0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(VirtualLoopTest, TimersRepeatUntilStoppedAndMayStopThemselves) {

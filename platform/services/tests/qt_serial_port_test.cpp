@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "temp_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace korvan::services {
 namespace {
@@ -80,7 +80,7 @@ class QtSerialPortOnPty : public ::testing::Test {
         std::filesystem::create_symlink(pty_.slavePath(), link_);
     }
 
-    testing::TempFolder folder_;
+    test_support::TempFolder folder_;
     PseudoTerminal pty_;
     std::string link_;
     QtSerialPort port_;
@@ -187,7 +187,7 @@ TEST_F(QtSerialPortOnPty, ClosesWhenTheFarEndHangsUp) {
 }
 
 TEST(QtSerialPort, MissingDeviceFailsWithReason) {
-    testing::TempFolder folder;
+    test_support::TempFolder folder;
     QtSerialPort port;
     const std::string path = folder.file("no-such-tty");
     EXPECT_FALSE(port.open(path, "9600,N,8,1"));

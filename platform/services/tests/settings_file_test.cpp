@@ -14,14 +14,14 @@
 
 #include <string>
 
-#include "temp_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace korvan::services {
 namespace {
 
-using testing::readBytes;
-using testing::TempFolder;
-using testing::writeBytes;
+using test_support::readBytes;
+using test_support::TempFolder;
+using test_support::writeBytes;
 using namespace std::string_literals;
 
 // Fixture bytes in other encodings, made here with iconv rather than with

@@ -1,6 +1,8 @@
 #pragma once
-// The texts the command menu and the method and capture buttons put on the
-// screen, in both languages. The display language decides which one shows.
+// The texts the instrument puts in front of the operator outside the language
+// tables of captions.*: menu captions, trigger states and messages, in both
+// languages. The display language decides which one shows. Keep every such
+// text here, so that a wording is changed in one place.
 
 #include "core/main_screen.h"
 #include "files/captions.h"
@@ -34,6 +36,11 @@ inline constexpr Bilingual WaitTrig{"等待触发", "Wait Trig"};
 inline constexpr Bilingual LowVoltagePulse{"低压脉冲法", "TDR"};
 inline constexpr Bilingual StableArc{"稳定电弧法", "TIM"};
 inline constexpr Bilingual PulseCurrent{"脉冲电流法", "ICM"};
+// The trigger state box Picture2 shows its texts in Chinese in both languages;
+// it takes NormalTrig and WaitTrig in Chinese too.
+inline constexpr const char* Triggered = "已触发";
+// The caption of lblTimer before the seconds the last drawing took.
+inline constexpr const char* DrawingTime = "  画图耗时：";
 // The capture command could not be sent to the panel controller.
 inline constexpr Bilingual NoPanelController{"对不起,下位机不存在,无法正常操作",
                                              "Sorroy ,RS232 is not existent!"};

@@ -1,0 +1,12 @@
+#include "core/trigger_status.h"
+
+namespace korvan::app {
+
+void showTriggerStatus(MainScreen& screen, const char* text) {
+    form::Surface& box = screen.surface("Picture2");
+    box.setBackColor(form::colors::Teal);
+    box.clear();
+    box.print(text);
+}
+
+}  // namespace korvan::app
