@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, test and run.
+# Installs the Debian packages the project needs to build, test and run, and
+# any further ones named as arguments (scripts/tidy.sh asks for clang-tidy).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -7,6 +8,8 @@ packages=(
   qt6-base-dev qt6-serialport-dev libusb-1.0-0-dev
   xvfb xauth x11-utils fonts-wqy-microhei libxcb1-dev libxcb-ewmh-dev
   python3 python3-numpy iproute2
+  clang-format-14
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
