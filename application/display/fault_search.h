@@ -1,0 +1,86 @@
+#pragma once
+// The automatic fault search on one trace, without the screen: the search
+// window from the range, the strongest deviation in it, the kind of fault by
+// its sign and the walk back from that peak to where the reflection starts.
+// FindFault (display/find_fault.h) shows what this finds.
+//
+// The search keeps the instrument's integer arithmetic on purpose: the peak and
+// the onset are 16-bit sample indexes, the slopes 16-bit sums rounded at every
+// step, the histogram spans -500..500. Whatever those types cannot hold (an
+// index past the arrays, a peak past 32767, a slope outside the histogram), and
+// a velocity or sample interval of 0, ends the search as a failure instead of
+// reading or writing outside the data, which is what the operator's "Failure"
+// word reports.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace korvan::app {
+
+enum class FaultKind { Short, Open };
+
+enum class SearchEnd {
+    // The pulse-current method has no automatic search.
+    NotRun,
+    // An arithmetic or index fault ended the search.
+    Failed,
+    // The abort flag was set at one of the check points.
+    Stopped,
+    // The reflection starts too close to the window start to be told apart from it.
+    NoFind,
+    Found,
+};
+
+struct FaultSearchInput {
+    std::span<const std::int32_t> waveA;
+    std::span<const std::int32_t> waveB;
+    // MethodStep: 0 low-voltage pulse, 1 stable arc, 2 pulse current.
+    std::int16_t methodStep = 0;
+    // WaveBShown is not 0: in the stable-arc method wave B is then the reference.
+    bool waveBShown = false;
+    std::int32_t lScope = 0;
+    double velocity = 0;
+    double sampleInterval = 0;
+    // Caption of lblPulseWidth ("200ns", "1us"): its leading number moves the window start.
+    std::string_view pulseWidthCaption;
+    float cursorMinX = 0;
+    // The abort flag (TimerFault's tag reads "stop"), honoured after the peak
+    // search and during the walk back. The search does not yield to the event
+    // loop, so the flag cannot change while it runs.
+    bool stopRequested = false;
+};
+
+struct FaultSearchResult {
+    SearchEnd end = SearchEnd::NotRun;
+    // The window start, once the window was computed: the end cursor is put
+    // there before the peak search.
+    std::optional<double> windowStart;
+    // The kind, once the peak was classified.
+    std::optional<FaultKind> kind;
+    std::int32_t peak = 0;
+    // The last sample before the reflection (Found and NoFind).
+    std::int32_t onset = 0;
+};
+
+// Number of samples of the slope array; indexes 0..SlopeLength - 1.
+inline constexpr std::int32_t SlopeLength = 65526;
+// Histogram of slope values, indexes -HistogramLimit..HistogramLimit.
+inline constexpr std::int32_t HistogramLimit = 500;
+// The typical slope is the most frequent one in -TypicalSlopeLimit..TypicalSlopeLimit.
+inline constexpr std::int32_t TypicalSlopeLimit = 128;
+// The onset must lie this many samples after the window start to count.
+inline constexpr double MinimumOnsetDistance = 12;
+
+FaultSearchResult searchFault(const FaultSearchInput& in);
+
+// The number a caption starts with: "200ns" gives 200, "1us" 1, "" 0.
+double captionNumber(std::string_view caption);
+
+// The slope that is taken as the trace's own when no slope of the window
+// lies in the typical range: a flat trace, so a window of steep slopes alone
+// walks back to its start and finds nothing.
+inline constexpr std::int16_t UndefinedTypicalSlope = 0;
+
+}  // namespace korvan::app
