@@ -6,6 +6,8 @@
 #include "core/startup.h"
 #include "core/state_query.h"
 #include "display/drawing.h"
+#include "display/find_fault.h"
+#include "files/captions.h"
 #include "panel/command_menu.h"
 
 namespace korvan::app {
@@ -33,6 +35,7 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     hooks.Drawing = [this] { drawing_->DrawMain(); };
     hooks.SendPanelCommand = [this](std::uint8_t code) { return serial_->SendPanelCommand(code); };
     hooks.LoadCalibration = [this] { LoadCalibration(*state_, config_.appFolder, config_.log); };
+    hooks.FindFault = [this] { faultFinder_->FindFault(); };
     acquisition_ =
         std::make_unique<Acquisition>(*state_, *screen_, api_, loop, boxes, std::move(hooks));
 
@@ -44,6 +47,14 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     operations.MethodChanged = [this] { acquisition_->MethodChanged(); };
     operations.Drawing = [this] { drawing_->DrawMain(); };
     operations.ShowGainBar = [this] { ShowGainBar(*screen_, state_->Gain); };
+    faultFinder_ = std::make_unique<FaultFinder>(
+        *state_,
+        FindFaultControls{(*screen_)("lblFaultType"), screen_->line("Line2"),
+                          screen_->timer("TimerFault"), (*screen_)("lblPulseWidth"),
+                          (*screen_)("picZoom")},
+        FindFaultOperations{.Calculate = {},
+                            .PressEndCursor = [this] { (*screen_)("cmdSelect", 11).click(); },
+                            .EnglishInterface = [this] { return englishInterface(*screen_); }});
     menu_ = std::make_unique<CommandMenu>(
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
         std::move(operations));
@@ -56,6 +67,7 @@ void FrmMain::wireEvents() {
     drawing_->connect();
     acquisition_->connect();
     menu_->connect();
+    (*screen_)("lblFaultType").onClick = [this] { faultFinder_->lblFaultType_Click(); };
     (*screen_)("cmdLangue").onClick = [this] { settings_->cmdLangue_Click(); };
     (*screen_)("lblCableOutLength").onClick = [this] { settings_->lblCableOutLength_Click(); };
 }

@@ -23,6 +23,7 @@ namespace korvan::app {
 
 class Acquisition;
 class CommandMenu;
+class FaultFinder;
 class TraceDrawing;
 
 struct FrmMainConfig {
@@ -70,6 +71,7 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<TraceDrawing> drawing_;
     std::unique_ptr<Acquisition> acquisition_;
     std::unique_ptr<CommandMenu> menu_;
+    std::unique_ptr<FaultFinder> faultFinder_;
 };
 
 }  // namespace korvan::app
