@@ -7,8 +7,10 @@
 #include "core/state_query.h"
 #include "display/drawing.h"
 #include "display/find_fault.h"
+#include "display/stepping.h"
 #include "files/captions.h"
 #include "panel/command_menu.h"
+#include "panel/gain_floor.h"
 
 namespace korvan::app {
 
@@ -55,6 +57,15 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
         FindFaultOperations{.Calculate = {},
                             .PressEndCursor = [this] { (*screen_)("cmdSelect", 11).click(); },
                             .EnglishInterface = [this] { return englishInterface(*screen_); }});
+    steps_ = std::make_unique<SettingSteps>(
+        *state_, boxes,
+        SteppingControls{(*screen_)("lblPulseWidth"), (*screen_)("lblwavespeed"),
+                         (*screen_)("lblVolDiv")},
+        SteppingOperations{.Calculate = {},
+                           .ApplyGain = [this] { acquisition_->ApplyGain(); },
+                           .GainFloor = [this] { GainFloor(*state_); },
+                           .Drawing = [this] { drawing_->DrawMain(); },
+                           .EnglishInterface = [this] { return englishInterface(*screen_); }});
     menu_ = std::make_unique<CommandMenu>(
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
         std::move(operations));
@@ -68,8 +79,47 @@ void FrmMain::wireEvents() {
     acquisition_->connect();
     menu_->connect();
     (*screen_)("lblFaultType").onClick = [this] { faultFinder_->lblFaultType_Click(); };
+    wireStepKeys();
     (*screen_)("cmdLangue").onClick = [this] { settings_->cmdLangue_Click(); };
     (*screen_)("lblCableOutLength").onClick = [this] { settings_->lblCableOutLength_Click(); };
+}
+
+// The up and down keys step what the last menu button chose; they turn red
+// while held, and only the up key counts as operator activity.
+void FrmMain::wireStepKeys() {
+    const auto step = [this](bool up) {
+        switch (state_->WorkSelect) {
+            case 2:
+                up ? steps_->PulseWidthUp() : steps_->PulseWidthDown();
+                break;
+            case 3:
+                up ? steps_->VelocityUp() : steps_->VelocityDown();
+                break;
+            case 4:
+                up ? steps_->GainUp() : steps_->GainDown();
+                break;
+            case 7:
+                up ? steps_->WaveBUp() : steps_->WaveBDown();
+                break;
+            default:
+                break;
+        }
+    };
+    form::Control& up = (*screen_)("cmdUp");
+    form::Control& down = (*screen_)("cmdDown");
+    up.onClick = [this, step] {
+        state_->MenuTime = desktop_.loop().timeOfDay();
+        step(true);
+    };
+    down.onClick = [step] { step(false); };
+    for (form::Control* key : {&up, &down}) {
+        key->onMouseDown = [key](form::MouseButton, double, double) {
+            key->setBackColor(form::colors::Red);
+        };
+        key->onMouseUp = [key](form::MouseButton, double, double) {
+            key->setBackColor(form::colors::Blue);
+        };
+    }
 }
 
 void FrmMain::start() {

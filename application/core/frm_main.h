@@ -24,6 +24,7 @@ namespace korvan::app {
 class Acquisition;
 class CommandMenu;
 class FaultFinder;
+class SettingSteps;
 class TraceDrawing;
 
 struct FrmMainConfig {
@@ -58,6 +59,7 @@ class FrmMain : public automation::StateSource {
 
   private:
     void wireEvents();
+    void wireStepKeys();
 
     form::Desktop& desktop_;
     tarnixio::Api& api_;
@@ -72,6 +74,7 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<Acquisition> acquisition_;
     std::unique_ptr<CommandMenu> menu_;
     std::unique_ptr<FaultFinder> faultFinder_;
+    std::unique_ptr<SettingSteps> steps_;
 };
 
 }  // namespace korvan::app

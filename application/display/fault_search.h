@@ -75,9 +75,6 @@ inline constexpr double MinimumOnsetDistance = 12;
 
 FaultSearchResult searchFault(const FaultSearchInput& in);
 
-// The number a caption starts with: "200ns" gives 200, "1us" 1, "" 0.
-double captionNumber(std::string_view caption);
-
 // The slope that is taken as the trace's own when no slope of the window
 // lies in the typical range: a flat trace, so a window of steep slopes alone
 // walks back to its start and finds nothing.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/instrument.h"
+#include "display/caption_number.h"
 
 namespace korvan::app {
 namespace {

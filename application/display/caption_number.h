@@ -1,0 +1,11 @@
+#pragma once
+// Numbers read off a label the way the instrument reads them: the number the
+// caption starts with, so "200ns" is 200, "1us" is 1 and a caption without one 0.
+
+#include <string_view>
+
+namespace korvan::app {
+
+double captionNumber(std::string_view caption);
+
+}  // namespace korvan::app
