@@ -1,0 +1,360 @@
+// How close the automatic fault search comes to the true distance, over a
+// sweep of simulated cables: opens and shorts from 20 m to 40 km, every
+// velocity of the velocity list, three noise levels. Each case sets the
+// velocity and the range an operator would choose (the smallest range step
+// above the cable length, with the pulse width of that step), captures with
+// "波形A" and reads what the search shows three seconds later.
+//
+// The whole chain runs in this process: korvansim's cable physics, board and
+// panel controller, the acquisition library on an in-process bridge, and
+// korvanscan's own frmMain on the virtual event loop, so a sweep of hundreds of
+// captures takes minutes rather than hours of real time.
+//
+// Usage: accuracy_sweep [OUTPUT.md]   (default: print only)
+// Prints the share of cases within +-(1 % of the distance + 1 sample), the
+// worst errors, and writes the table as Markdown when a file is named.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "board_bridge.h"
+#include "core/frm_main.h"
+#include "display/fault_search.h"
+#include "form/desktop.h"
+#include "form/line_object.h"
+#include "form/virtual_event_loop.h"
+#include "library.h"
+#include "panel_controller.h"
+#include "panel_line.h"
+#include "services/fake_power_off.h"
+#include "shot_renderer.h"
+
+namespace {
+
+using korvan::app::FaultSearchInput;
+using korvan::app::SearchEnd;
+
+struct Noise {
+    const char* name;
+    double inputMillivolts;
+    double converterCounts;
+};
+constexpr Noise NoiseLevels[] = {{"quiet", 0.5, 0.2}, {"default", 2, 0.35}, {"noisy", 10, 1.0}};
+constexpr double Velocities[] = {160, 168, 170, 172, 182, 213, 220};
+constexpr double Lengths[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 40000};
+// Upper limits of the range steps and their pulse widths.
+constexpr int RangeSteps[] = {120, 400, 1000, 2000, 5000, 10000, 15000, 50000};
+constexpr const char* PulseCaptions[] = {"50ns", "100ns", "200ns", "500ns",
+                                         "1us",  "2us",   "5us",   "10us"};
+
+struct Case {
+    double length;
+    bool open;
+    double velocity;
+    const Noise* noise;
+};
+
+struct Outcome {
+    Case c{};
+    int rangeIndex = 0;
+    std::string word;
+    SearchEnd end = SearchEnd::NotRun;
+    double shown = 0;  // distance from the cursors
+    double error = 0;
+    double tolerance = 0;
+    bool within = false;
+    std::string reason;
+};
+
+class FolderWithSettings {
+  public:
+    FolderWithSettings() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvan-accuracy-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        std::ofstream(path_ + "/korvan.ini") << "[系统设置]\n";
+    }
+    ~FolderWithSettings() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// The simulated instrument: one board, one panel controller and one frmMain
+// for the whole sweep; each case brings its own cable.
+class Instrument {
+  public:
+    Instrument()
+        : board_([this](const korvansim::CaptureRequest& r) { return renderer_->render(r); }),
+          controller_(board_, [](const std::string&) {}),
+          line_(controller_),
+          library_(
+              [this](std::int32_t) { return std::make_unique<korvan::bench::BoardBridge>(board_); },
+              [](std::chrono::milliseconds) {}) {
+        desktop_.messageBoxes().setAutoAcknowledge(true);
+        korvan::app::FrmMainConfig config;
+        config.appFolder = home_.path();
+        config.serialDevice = "panel";
+        config.log = [](const std::string&) {};
+        app_ = std::make_unique<korvan::app::FrmMain>(desktop_, library_, line_, powerOff_, config);
+        app_->start();
+        loop_.runFor(1000);
+    }
+
+    Outcome measure(const Case& c) {
+        korvansim::Scenario s;
+        s.cable.velocity = c.velocity;
+        s.cable.length = c.length;
+        s.cable.end = c.open ? korvansim::CableEnd::Open : korvansim::CableEnd::Short;
+        s.instrument.noise = c.noise->inputMillivolts;
+        s.instrument.adcNoise = c.noise->converterCounts;
+        renderer_ = std::make_unique<korvansim::ShotRenderer>(s, seed_++);
+
+        Outcome o;
+        o.c = c;
+        auto& st = app_->state();
+        auto& screen = app_->screen();
+        // The velocity of the list and the range step above the cable.
+        st.Velocity = c.velocity;
+        screen("lblwavespeed").setCaption(std::to_string(static_cast<int>(c.velocity)));
+        int step = 0;
+        while (step < 7 && RangeSteps[step] <= c.length) ++step;
+        o.rangeIndex = step + 1;
+        st.LScope = RangeSteps[step];
+        st.RangeIndex = static_cast<std::int16_t>(step + 1);
+        st.PulseCode = static_cast<std::uint8_t>(step);
+        screen("lblPulseWidth").setCaption(PulseCaptions[step]);
+        screen.timer("Timerreflesh").setInterval(100);
+        loop_.runFor(200);
+
+        // Every case starts from the start-up gain, which the wave-A button
+        // raises to the floor of short ranges; and from the cursor limit that
+        // showing the cursors once sets (the first search after start-up runs
+        // without it).
+        st.Gain = 1;
+        st.CursorMinX = 10;
+        screen("lblFaultType").setCaption("找故障点");
+        screen("cmdSelect", 5).click();
+        loop_.runFor(3500);
+
+        o.word = screen("lblFaultType").caption();
+        // The start cursor stands on the launch at sample 11 once the cursors are shown.
+        const double t1 = st.T1 != 0 ? st.T1 : 11;
+        o.shown = std::max(
+            0.0,
+            st.Velocity * (std::abs(st.T2 - t1) * st.SampleInterval - st.OutCableCoef) * 0.001 / 2);
+        const double sampleMetres = st.Velocity * st.SampleInterval * 0.001 / 2;
+        o.error = o.shown - c.length;
+        o.tolerance = 0.01 * c.length + sampleMetres;
+        explain(o, sampleMetres);
+        return o;
+    }
+
+  private:
+    // Runs the search once more on what is on the screen, to tell why it
+    // ended where it did.
+    void explain(Outcome& o, double sampleMetres) {
+        auto& st = app_->state();
+        FaultSearchInput in;
+        in.waveA = st.WaveA;
+        in.waveB = st.WaveB;
+        in.methodStep = st.MethodStep;
+        in.waveBShown = st.WaveBShown != 0;
+        in.lScope = st.LScope;
+        in.velocity = st.Velocity;
+        in.sampleInterval = st.SampleInterval;
+        const std::string caption = app_->screen()("lblPulseWidth").caption();
+        in.pulseWidthCaption = caption;
+        in.cursorMinX = st.CursorMinX;
+        const auto r = korvan::app::searchFault(in);
+        o.end = r.end;
+        const double echoSample = 11 + o.c.length / sampleMetres;
+        const double windowEnd = st.LScope * 2000.0 / st.Velocity / st.SampleInterval * 2;
+        const double start = r.windowStart.value_or(0);
+        if (r.end == SearchEnd::Found && std::abs(o.error) <= o.tolerance) {
+            o.within = true;
+            o.reason = "";
+        } else if (r.end == SearchEnd::Failed && windowEnd > 65536) {
+            o.reason = "window beyond the recording";
+        } else if (r.end == SearchEnd::Failed && std::nearbyint(start) < 10) {
+            o.reason = "window starts before sample 10";
+        } else if (r.end == SearchEnd::Failed) {
+            o.reason = "slope outside -500..500";
+        } else if (r.peak < echoSample - 3) {
+            o.reason = "launch is the strongest deviation";
+        } else if (r.peak > 1.5 * echoSample) {
+            o.reason = "a later echo is stronger";
+        } else if (r.end == SearchEnd::NoFind) {
+            o.reason = "onset too close to the window start";
+        } else {
+            o.reason = o.error < 0 ? "onset walk stopped early" : "onset walk stopped late";
+        }
+        o.within = r.end == SearchEnd::Found && std::abs(o.error) <= o.tolerance;
+    }
+
+    FolderWithSettings home_;
+    korvan::form::VirtualEventLoop loop_;
+    korvan::form::Desktop desktop_{loop_};
+    std::unique_ptr<korvansim::ShotRenderer> renderer_;
+    korvansim::Board board_;
+    korvansim::PanelController controller_;
+    korvan::bench::PanelLine line_;
+    tarnixio::Library library_;
+    korvan::services::FakePowerOff powerOff_;
+    std::unique_ptr<korvan::app::FrmMain> app_;
+    std::uint64_t seed_ = 1;
+};
+
+// Why a case misses, as found by looking at the traces; none of these lies in
+// the simulator (the short cables, whose echoes are clean, are found within a
+// sample).
+const std::map<std::string, const char*> Explanations{
+    {"launch is the strongest deviation",
+     "The window starts at a fifth of the number in the pulse-width caption past the cursor "
+     "limit: 0.2..2 samples for \"1us\"..\"10us\", because the caption's unit is not taken "
+     "into account. The window then begins inside the launch pulse, which is the strongest "
+     "deviation, so the search ends on the launch: \"No Find\", or a point a few metres out "
+     "(and the kind read from the launch, so shorts show as opens). This is the search as "
+     "specified; it is not changed."},
+    {"window beyond the recording",
+     "At 50,000 m the sample interval is 12.5 ns and the window reaches 4 x the range in "
+     "samples (72,727 at 220 m/us, 100,000 at 160 m/us), past the 65,537 samples of the wave: "
+     "the search ends with \"Failure\" on every cable that needs this range. The search as "
+     "specified; not changed."},
+    {"onset walk stopped late",
+     "Wide pulses give echoes with a flat top dozens of samples long. With noise the strongest "
+     "sample lies anywhere on that top, and the walk back from it stops at the first sample "
+     "whose slope is the trace's own (0 within 1): on the top itself. The error is then up to "
+     "the pulse width (about 40 m at 500 ns and 1000 m). The search as specified; not changed."},
+    {"onset walk stopped early",
+     "The walk back from the peak met a sample of typical slope before the echo's start."},
+    {"window starts before sample 10",
+     "Without the cursor limit (cursors never shown since start-up) a microsecond caption starts "
+     "the window at sample 0..2, whose ten-sample slope reaches before the trace."},
+    {"a later echo is stronger", "A second echo is stronger than the first in the window."},
+    {"onset too close to the window start",
+     "The onset lies within 12 samples of the window start."},
+    {"slope outside -500..500", "An edge steep enough for its slope sum to leave the histogram."},
+};
+
+std::string metres(double m) {
+    std::ostringstream out;
+    out.precision(m < 100 ? 3 : 6);
+    out << m;
+    return out.str();
+}
+
+std::string table(const std::vector<Outcome>& outcomes) {
+    // One row per cable length and end: the share within tolerance over the
+    // velocities and noise levels, the worst error, and why cases missed.
+    struct Row {
+        int cases = 0, within = 0, rangeIndex = 0;
+        double worst = 0;
+        std::map<std::string, int> reasons;
+    };
+    std::map<std::pair<double, bool>, Row> rows;
+    for (const auto& o : outcomes) {
+        Row& r = rows[{o.c.length, o.c.open}];
+        ++r.cases;
+        r.rangeIndex = o.rangeIndex;
+        if (o.within)
+            ++r.within;
+        else
+            ++r.reasons[o.word + ": " + o.reason];
+        if (o.end == SearchEnd::Found && std::abs(o.error) > std::abs(r.worst)) r.worst = o.error;
+    }
+    std::ostringstream out;
+    out << "| cable | end | range (m) | pulse | within | worst error of a found point (m) | "
+           "misses: word shown and reason |\n|---|---|---|---|---|---|---|\n";
+    for (const auto& [key, r] : rows) {
+        out << "| " << metres(key.first) << " m | " << (key.second ? "open" : "short") << " | "
+            << RangeSteps[r.rangeIndex - 1] << " | " << PulseCaptions[r.rangeIndex - 1] << " | "
+            << r.within << "/" << r.cases << " | " << metres(r.worst) << " | ";
+        bool first = true;
+        for (const auto& [reason, n] : r.reasons) {
+            out << (first ? "" : "; ") << n << "× " << reason;
+            first = false;
+        }
+        out << " |\n";
+    }
+    return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    Instrument instrument;
+    std::vector<Outcome> outcomes;
+    for (const double length : Lengths)
+        for (const bool open : {true, false})
+            for (const double v : Velocities)
+                for (const Noise& n : NoiseLevels)
+                    outcomes.push_back(instrument.measure({length, open, v, &n}));
+
+    const auto within =
+        std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.within; });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%zu cases in %.1f s: %ld within +-(1 %% + 1 sample), %.1f %%\n", outcomes.size(),
+                seconds, static_cast<long>(within), 100.0 * within / outcomes.size());
+
+    std::vector<Outcome> found;
+    for (const auto& o : outcomes)
+        if (o.end == SearchEnd::Found) found.push_back(o);
+    std::sort(found.begin(), found.end(), [](const Outcome& a, const Outcome& b) {
+        return std::abs(a.error) / a.tolerance > std::abs(b.error) / b.tolerance;
+    });
+    std::printf("worst found points (error / tolerance):\n");
+    for (std::size_t i = 0; i < std::min<std::size_t>(8, found.size()); ++i) {
+        const auto& o = found[i];
+        std::printf("  %6.0f m %-5s v %3.0f %-7s shown %9.1f m  error %+9.1f m  (%.1fx)  %s\n",
+                    o.c.length, o.c.open ? "open" : "short", o.c.velocity, o.c.noise->name, o.shown,
+                    o.error, std::abs(o.error) / o.tolerance, o.reason.c_str());
+    }
+    const std::string rows = table(outcomes);
+    std::printf("%s", rows.c_str());
+    if (argc > 1) {
+        std::ofstream out(argv[1]);
+        out << "# Accuracy of the automatic fault search\n\n"
+            << "Measured by `bench/accuracy` (`accuracy_sweep docs/accuracy.md`): "
+            << outcomes.size() << " simulated captures, " << within << " ("
+            << (100 * within / outcomes.size())
+            << " %) within ±(1 % of the distance + 1 sample).\n\n"
+            << "Each case: korvansim's cable (velocity of the list, open or shorted end, no other "
+               "fault, default attenuation and dispersion) behind the in-process board and panel "
+               "controller, the acquisition library, and korvanscan's frmMain on the virtual "
+               "loop; velocity and range set as the operator would (range: the smallest step "
+               "above the cable length, with its pulse width), gain 1 raised by the floor, "
+               "captured with \"波形A\", and the end cursor read 3 s later. The distance is "
+               "Calculate's formula with the start cursor on sample 11, where the launch is "
+               "aligned. Noise levels: quiet 0.5 mV + 0.2 counts, default 2 mV + 0.35 counts, "
+               "noisy 10 mV + 1 count (rms).\n\n"
+            << rows << "\n## Why cases miss\n\n";
+        std::map<std::string, bool> seen;
+        for (const auto& o : outcomes)
+            if (!o.within) seen[o.reason] = true;
+        for (const auto& [reason, yes] : seen) {
+            const auto found = Explanations.find(reason);
+            out << "- **" << reason << "**: " << (found != Explanations.end() ? found->second : "")
+                << "\n";
+        }
+    }
+    return 0;
+}
