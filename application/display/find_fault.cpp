@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "display/fault_search.h"
-
 namespace korvan::app {
 
 FaultFinder::FaultFinder(Instrument& state, FindFaultControls controls,
@@ -20,17 +18,22 @@ void FaultFinder::placeEndCursor(double x) {
     ui_.Line2.setX2(x);
 }
 
-void FaultFinder::FindFault() {
+FaultSearchInput faultSearchInputOf(const Instrument& state, std::string_view pulseWidthCaption) {
     FaultSearchInput in;
-    in.waveA = s_.WaveA;
-    in.waveB = s_.WaveB;
-    in.methodStep = s_.MethodStep;
-    in.waveBShown = s_.WaveBShown != 0;
-    in.lScope = s_.LScope;
-    in.velocity = s_.Velocity;
-    in.sampleInterval = s_.SampleInterval;
-    in.pulseWidthCaption = ui_.lblPulseWidth.caption();
-    in.cursorMinX = s_.CursorMinX;
+    in.waveA = state.WaveA;
+    in.waveB = state.WaveB;
+    in.methodStep = state.MethodStep;
+    in.waveBShown = state.WaveBShown != 0;
+    in.lScope = state.LScope;
+    in.velocity = state.Velocity;
+    in.sampleInterval = state.SampleInterval;
+    in.pulseWidthCaption = pulseWidthCaption;
+    in.cursorMinX = state.CursorMinX;
+    return in;
+}
+
+void FaultFinder::FindFault() {
+    FaultSearchInput in = faultSearchInputOf(s_, ui_.lblPulseWidth.caption());
     in.stopRequested = ui_.TimerFault.tag() == "stop";
     const FaultSearchResult found = searchFault(in);
     if (found.end == SearchEnd::NotRun) return;

@@ -10,8 +10,10 @@
 // window start, and the kind replaced by "Failure" when the fault came later.
 
 #include <functional>
+#include <string_view>
 
 #include "core/instrument.h"
+#include "display/fault_search.h"
 #include "form/control.h"
 #include "form/line_object.h"
 
@@ -45,6 +47,11 @@ inline constexpr FaultWords ShortCircuitWord{"短路故障", "Short Circuit"};
 inline constexpr FaultWords OpenCircuitWord{"开路故障", "Disconnection"};
 inline constexpr FaultWords NoFindWord{"没有找到故障点", "No Find"};
 inline constexpr FaultWords FailureWord{"找故障点失败", "Failure"};
+
+// What the search reads of the instrument: wave A and B, the method, the range,
+// velocity and sample interval, the cursor limit, and lblPulseWidth's caption
+// (which must outlive the input).
+FaultSearchInput faultSearchInputOf(const Instrument& state, std::string_view pulseWidthCaption);
 
 class FaultFinder {
   public:

@@ -30,7 +30,7 @@
 #include "board.h"
 #include "board_bridge.h"
 #include "core/frm_main.h"
-#include "display/fault_search.h"
+#include "display/find_fault.h"
 #include "form/desktop.h"
 #include "form/line_object.h"
 #include "form/virtual_event_loop.h"
@@ -42,7 +42,6 @@
 
 namespace {
 
-using korvan::app::FaultSearchInput;
 using korvan::app::SearchEnd;
 
 struct Noise {
@@ -171,18 +170,8 @@ class Instrument {
     // ended where it did.
     void explain(Outcome& o, double sampleMetres) {
         auto& st = app_->state();
-        FaultSearchInput in;
-        in.waveA = st.WaveA;
-        in.waveB = st.WaveB;
-        in.methodStep = st.MethodStep;
-        in.waveBShown = st.WaveBShown != 0;
-        in.lScope = st.LScope;
-        in.velocity = st.Velocity;
-        in.sampleInterval = st.SampleInterval;
         const std::string caption = app_->screen()("lblPulseWidth").caption();
-        in.pulseWidthCaption = caption;
-        in.cursorMinX = st.CursorMinX;
-        const auto r = korvan::app::searchFault(in);
+        const auto r = korvan::app::searchFault(korvan::app::faultSearchInputOf(st, caption));
         o.end = r.end;
         const double echoSample = 11 + o.c.length / sampleMetres;
         const double windowEnd = st.LScope * 2000.0 / st.Velocity / st.SampleInterval * 2;
