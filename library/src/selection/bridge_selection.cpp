@@ -32,11 +32,11 @@ BridgeChoice parseBridgeSpec(std::string_view setting) {
     return {BridgeChoice::Kind::none, {}};
 }
 
-std::unique_ptr<Bridge> makeBridge(int board, const std::string& setting) {
+std::unique_ptr<Bridge> makeBridge(int board, const std::string& setting, UsbBridgeOptions usb) {
     const BridgeChoice choice = parseBridgeSpec(setting);
     switch (choice.kind) {
         case BridgeChoice::Kind::usb:
-            return makeUsbBridge(board);
+            return makeUsbBridge(board, usb);
         case BridgeChoice::Kind::sim:
             return std::make_unique<SimBridge>(choice.socketPath);
         case BridgeChoice::Kind::none:
@@ -45,9 +45,14 @@ std::unique_ptr<Bridge> makeBridge(int board, const std::string& setting) {
     return std::make_unique<NoBoard>();
 }
 
+UsbBridgeOptions usbOptionsFromEnvironment() {
+    const char* initOnReset = std::getenv(kParallelInitOnResetVariable);
+    return {.parallelInitOnReset = initOnReset && std::string_view(initOnReset) == "1"};
+}
+
 std::unique_ptr<Bridge> bridgeFromEnvironment(std::int32_t board) {
     const char* setting = std::getenv(kBridgeVariable);
-    return makeBridge(board, setting ? setting : "");
+    return makeBridge(board, setting ? setting : "", usbOptionsFromEnvironment());
 }
 
 }  // namespace tarnixio

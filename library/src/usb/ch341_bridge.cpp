@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace tarnixio {
@@ -9,8 +10,17 @@ namespace tarnixio {
 using namespace ch341;
 
 Ch341Bridge::Ch341Bridge(int board, std::unique_ptr<UsbTransport> transport,
-                         Diagnostics diagnostics)
-    : board_(board), usb_(std::move(transport)), diagnostics_(std::move(diagnostics)) {}
+                         Diagnostics diagnostics, Options options)
+    : board_(board),
+      usb_(std::move(transport)),
+      diagnostics_(std::move(diagnostics)),
+      options_(std::move(options)),
+      reads_(options_.readDepth) {
+    if (!options_.sleep)
+        options_.sleep = [](std::chrono::milliseconds pause) {
+            std::this_thread::sleep_for(pause);
+        };
+}
 
 Ch341Bridge::~Ch341Bridge() {
     close();
@@ -21,7 +31,7 @@ bool Ch341Bridge::open() {
     // answer is always about the device as it is now.
     dropDevice();
     state_ = State::Lost;
-    return openBoard(true);
+    return openBoard(SetUp::AtOpen);
 }
 
 void Ch341Bridge::close() {
@@ -31,42 +41,37 @@ void Ch341Bridge::close() {
 
 bool Ch341Bridge::reset() {
     if (state_ == State::Closed) return false;
-    // A USB reset rather than a new EPP set-up alone: after a timed-out read
-    // the chip may still hold bytes that the next read would take for its own,
+    const bool wasOpen = state_ == State::Open;
+    // A USB reset rather than a new parallel set-up: after a failed read the
+    // chip may still hold answers that the next read would take for its own,
     // and only a reset clears them (and a stalled endpoint) for certain.
-    if (state_ == State::Open && usb_->resetDevice() == UsbError::None && claim(false) &&
-        initEpp(false))
+    if (wasOpen && usb_->resetDevice() == UsbError::None && claim(false) && restoreEppMode()) {
+        answersMayLinger_ = false;
         return true;
+    }
     // The chip is gone, or came back as a new device: find the board afresh.
     // Quietly, since a missing board fails every call that follows.
     dropDevice();
     state_ = State::Lost;
-    return openBoard(false);
+    // A chip that was just held gets a moment to enumerate again; one that was
+    // already missing is looked for once, so calls without a board stay quick.
+    return wasOpen ? findBoardAgain() : openBoard(SetUp::AfterReset);
 }
 
 bool Ch341Bridge::selectAddress(std::uint8_t address) {
     const std::array<std::uint8_t, 2> command{kCmdEppWriteAddress, address};
-    return state_ == State::Open && sendCommand(command);
+    return usable() && sendCommand(command);
 }
 
 bool Ch341Bridge::read(std::span<std::uint8_t> buffer) {
-    if (state_ != State::Open) return false;
-    for (std::size_t done = 0; done < buffer.size();) {
-        const std::size_t count = std::min(readUnit_, buffer.size() - done);
-        const std::array<std::uint8_t, 2> command{kCmdEppReadData,
-                                                  static_cast<std::uint8_t>(count)};
-        if (!sendCommand(command)) return false;
-        // Straight into the caller's buffer; a short answer is a failed read.
-        const TransferResult result =
-            usb_->bulkIn(kBulkIn, buffer.subspan(done, count), kBulkTimeout);
-        if (result.error != UsbError::None || result.transferred != count) return false;
-        done += count;
-    }
-    return true;
+    if (!usable()) return false;
+    if (reads_.read(*usb_, buffer, readUnit_, kBulkTimeout)) return true;
+    answersMayLinger_ = true;
+    return false;
 }
 
 bool Ch341Bridge::write(std::span<const std::uint8_t> data) {
-    if (state_ != State::Open) return false;
+    if (!usable()) return false;
     for (std::size_t done = 0; done < data.size();) {
         const FramedWrite framed = frameDataWrite(data.subspan(done), staging_);
         if (!sendCommand(std::span(staging_).first(framed.transferBytes))) return false;
@@ -75,7 +80,8 @@ bool Ch341Bridge::write(std::span<const std::uint8_t> data) {
     return true;
 }
 
-bool Ch341Bridge::openBoard(bool explain) {
+bool Ch341Bridge::openBoard(SetUp setUp) {
+    const bool explain = setUp == SetUp::AtOpen;
     const std::vector<UsbDeviceId> devices = usb_->listDevices();
     const std::optional<std::size_t> position = findBoard(devices, board_);
     if (!position) {
@@ -94,12 +100,25 @@ bool Ch341Bridge::openBoard(bool explain) {
     // takes it off interface 0 on claiming and gives it back on release. Where
     // the platform cannot do that, the claim tells whether it mattered.
     usb_->setAutoDetachKernelDriver(true);
-    if (!claim(explain) || !queryVersion(explain) || !initEpp(explain)) {
+    if (!claim(explain) || !queryVersion(explain)) {
         dropDevice();
         return false;
     }
+    if (!(setUp == SetUp::AtOpen ? setUpParallelPort(true) : restoreEppMode())) {
+        dropDevice();
+        return false;
+    }
+    answersMayLinger_ = false;
     state_ = State::Open;
     return true;
+}
+
+bool Ch341Bridge::findBoardAgain() {
+    for (auto waited = std::chrono::milliseconds::zero();; waited += kReenumerationPoll) {
+        if (openBoard(SetUp::AfterReset)) return true;
+        if (waited >= kReenumerationWait) return false;
+        options_.sleep(kReenumerationPoll);
+    }
 }
 
 bool Ch341Bridge::claim(bool explain) {
@@ -120,12 +139,18 @@ bool Ch341Bridge::queryVersion(bool explain) {
         if (explain) diagnose("the CH341 does not answer the version request", reply.error);
         return false;
     }
-    readUnit_ = readUnitFor(version[0]);
+    readUnit_ = readUnitFor(chipVersion(version));
     return true;
 }
 
-bool Ch341Bridge::initEpp(bool explain) {
-    const TransferResult init = usb_->control(kInitEpp, {}, kControlTimeout);
+bool Ch341Bridge::setUpParallelPort(bool explain) {
+    // The chip vendor's own sequence: the mode first, then the init. Not every
+    // driver for the chip sends the mode, and the init alone has been seen to
+    // work, so a refusal is reported but does not stop the set-up.
+    const TransferResult mode = usb_->control(kSetParallelMode, {}, kControlTimeout);
+    if (mode.error != UsbError::None && explain)
+        diagnose("the CH341 refuses the parallel mode request; going on with the init", mode.error);
+    const TransferResult init = usb_->control(kInitParallel, {}, kControlTimeout);
     if (init.error != UsbError::None) {
         if (explain) diagnose("the CH341 refuses EPP mode", init.error);
         return false;
@@ -133,11 +158,47 @@ bool Ch341Bridge::initEpp(bool explain) {
     return true;
 }
 
+bool Ch341Bridge::restoreEppMode() {
+    // The parallel init pulses RST#, which would clear the board's registers
+    // in the middle of a set-up, and the chip comes out of its own reset in
+    // EPP mode; so after a reset the init is sent only when the chip says it
+    // is in another mode, or when the installation asks for it every time.
+    if (options_.parallelInitOnReset) return setUpParallelPort(false);
+    switch (reportedMode()) {
+        case ModeReport::Epp:
+            return true;
+        case ModeReport::Other:
+            return setUpParallelPort(false);
+        case ModeReport::Gone:
+            return false;
+    }
+    return false;
+}
+
+Ch341Bridge::ModeReport Ch341Bridge::reportedMode() {
+    std::array<std::uint8_t, kParallelModeReplySize> mode{};
+    const TransferResult reply = usb_->control(kReadParallelMode, mode, kControlTimeout);
+    if (reply.error == UsbError::NoDevice || reply.error == UsbError::NotFound)
+        return ModeReport::Gone;
+    // A chip that does not answer is taken to be in EPP mode, its mode after
+    // its own reset; the next transfer shows whether it is usable.
+    if (reply.error != UsbError::None || reply.transferred != mode.size()) {
+        diagnose("the CH341 does not report its parallel mode after a reset; taken as EPP",
+                 reply.error == UsbError::None ? std::nullopt : std::optional(reply.error));
+        return ModeReport::Epp;
+    }
+    return isEppMode(mode) ? ModeReport::Epp : ModeReport::Other;
+}
+
 void Ch341Bridge::dropDevice() {
     if (claimed_) usb_->releaseInterface(kInterface);
     if (deviceOpen_) usb_->closeDevice();
     claimed_ = false;
     deviceOpen_ = false;
+}
+
+bool Ch341Bridge::usable() const {
+    return state_ == State::Open && !answersMayLinger_;
 }
 
 bool Ch341Bridge::sendCommand(std::span<const std::uint8_t> bytes) {

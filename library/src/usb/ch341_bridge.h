@@ -4,6 +4,7 @@
 // commands.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,9 +15,22 @@
 
 #include "bridge/bridge.h"
 #include "usb/ch341_protocol.h"
+#include "usb/ch341_read_pipeline.h"
 #include "usb/usb_transport.h"
 
 namespace tarnixio {
+
+struct Ch341Options {
+    // Send the parallel init again after every reset, not only when the chip
+    // reports that it has left EPP mode.
+    bool parallelInitOnReset = false;
+    // Read requests in flight at once; 1 asks again only once the last answer
+    // is in. Eight answers of 224 bytes keep the chip busy through the host's
+    // turnaround of up to a frame.
+    std::size_t readDepth = 8;
+    // How to wait between looks for a re-enumerating chip; empty sleeps.
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
 
 class Ch341Bridge final : public Bridge {
   public:
@@ -26,10 +40,17 @@ class Ch341Bridge final : public Bridge {
 
     static constexpr UsbTimeout kControlTimeout{1000};
     // Covers a 4096-byte write even when the board holds every strobe for the
-    // longest WAIT# the chip allows.
+    // longest WAIT# the chip allows; read requests queued behind one another
+    // never add up to that many bytes.
     static constexpr UsbTimeout kBulkTimeout{2000};
+    // A chip reset on the bus may need this long to be found again.
+    static constexpr std::chrono::milliseconds kReenumerationWait{1000};
+    static constexpr std::chrono::milliseconds kReenumerationPoll{50};
 
-    Ch341Bridge(int board, std::unique_ptr<UsbTransport> transport, Diagnostics diagnostics = {});
+    using Options = Ch341Options;
+
+    Ch341Bridge(int board, std::unique_ptr<UsbTransport> transport, Diagnostics diagnostics = {},
+                Options options = {});
     ~Ch341Bridge() override;
     Ch341Bridge(const Ch341Bridge&) = delete;
     Ch341Bridge& operator=(const Ch341Bridge&) = delete;
@@ -48,22 +69,39 @@ class Ch341Bridge final : public Bridge {
         Lost,    // opened once, but the chip could not be set up again; reset retries
     };
 
+    // The parallel init comes with the open, and after a reset only when the
+    // chip needs it. Only the open explains its failures to the diagnostics.
+    enum class SetUp { AtOpen, AfterReset };
+
+    bool openBoard(SetUp setUp);
+    // Looks for a chip that re-enumerates after a reset, for a while.
+    bool findBoardAgain();
     // `explain` sends the reason for a failure to the diagnostics.
-    bool openBoard(bool explain);
     bool claim(bool explain);
     bool queryVersion(bool explain);
-    bool initEpp(bool explain);
+    bool setUpParallelPort(bool explain);
+    // After a reset: sets the port up again only when the chip needs it.
+    bool restoreEppMode();
+    enum class ModeReport { Epp, Other, Gone };
+    ModeReport reportedMode();
     void dropDevice();
+    bool usable() const;
     bool sendCommand(std::span<const std::uint8_t> bytes);
     void diagnose(std::string_view what, std::optional<UsbError> error = std::nullopt) const;
 
     int board_;
     std::unique_ptr<UsbTransport> usb_;
     Diagnostics diagnostics_;
+    Options options_;
     State state_ = State::Closed;
     bool deviceOpen_ = false;
     bool claimed_ = false;
+    // After a failed read the chip may still hold answers to requests that
+    // were sent ahead; until a reset clears them every transfer fails, so no
+    // later read can take them for its own.
+    bool answersMayLinger_ = false;
     std::size_t readUnit_ = ch341::kOldChipReadUnit;
+    Ch341ReadPipeline reads_;
     // Data writes need the command byte in front of every 31 bytes, so they
     // are framed here rather than sent from the caller's buffer.
     std::array<std::uint8_t, ch341::kMaxOutTransfer> staging_{};

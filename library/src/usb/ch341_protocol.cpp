@@ -4,8 +4,16 @@
 
 namespace tarnixio::ch341 {
 
-std::size_t readUnitFor(std::uint8_t chipVersion) {
+std::uint16_t chipVersion(std::span<const std::uint8_t, kVersionReplySize> reply) {
+    return static_cast<std::uint16_t>(reply[0] | reply[1] << 8);
+}
+
+std::size_t readUnitFor(std::uint16_t chipVersion) {
     return chipVersion >= kFirstCh341aVersion ? kCh341aReadUnit : kOldChipReadUnit;
+}
+
+bool isEppMode(std::span<const std::uint8_t, kParallelModeReplySize> reply) {
+    return reply[0] == kEppMode && reply[1] == kEppMode;
 }
 
 namespace {

@@ -39,18 +39,40 @@ inline constexpr std::size_t kWriteUnitPayload = kPacketSize - 1;
 // Vendor control requests.
 inline constexpr ControlRequest kGetVersion{0xC0, 0x5F, 0x0000, 0x0000};
 inline constexpr std::size_t kVersionReplySize = 2;
-// The value is (mode << 8) | 0x02 with mode 0, EPP 1.7 (1 would be EPP 1.9,
-// 2 the MEM mode). The board speaks EPP.
-inline constexpr ControlRequest kInitEpp{0x40, 0xB1, 0x0002, 0x0000};
+// The parallel mode the board speaks: 0, EPP 1.7 (1 would be EPP 1.9, 2 the
+// MEM mode).
+inline constexpr std::uint8_t kEppMode = 0;
+// "Set parallel mode": writes the chip's mode register (0x25, twice) with the
+// mode in both bytes of the index. The vendor sends it before the init.
+inline constexpr ControlRequest kSetParallelMode{0x40, 0x9A, 0x2525, kEppMode * 0x0101};
+// Reads the same register pair back, two bytes, the mode in each.
+inline constexpr ControlRequest kReadParallelMode{0xC0, 0x95, 0x2525, 0x0000};
+inline constexpr std::size_t kParallelModeReplySize = 2;
+// Resets and initialises the parallel port; the chip pulses RST# low, which
+// may clear the board's registers if the board wires it. The value is
+// (mode << 8) | 0x02.
+inline constexpr ControlRequest kInitParallel{0x40, 0xB1, (kEppMode << 8) | 0x02, 0x0000};
 
-// The first byte of the version reply; from 0x30 on the chip is a CH341A,
-// which answers more than one packet per read request.
-inline constexpr std::uint8_t kFirstCh341aVersion = 0x30;
+// The version reply is one little-endian 16-bit number; from 0x0020 on the
+// chip is a CH341A, which answers more than one packet per read request.
+inline constexpr std::uint16_t kFirstCh341aVersion = 0x0020;
 inline constexpr std::size_t kOldChipReadUnit = 31;
 inline constexpr std::size_t kCh341aReadUnit = 224;
 
+std::uint16_t chipVersion(std::span<const std::uint8_t, kVersionReplySize> reply);
+
 // Bytes asked for by one read request on a chip of this version.
-std::size_t readUnitFor(std::uint8_t chipVersion);
+std::size_t readUnitFor(std::uint16_t chipVersion);
+
+// True when a mode read-back says the chip is in the board's EPP mode.
+bool isEppMode(std::span<const std::uint8_t, kParallelModeReplySize> reply);
+
+// Room for the answer to a read request of `count` bytes: whole packets, so a
+// chip that answers more than asked fills the room instead of overflowing the
+// transfer, and the surplus is seen rather than lost.
+constexpr std::size_t answerRoomFor(std::size_t count) {
+    return (count + kPacketSize - 1) / kPacketSize * kPacketSize;
+}
 
 // Position in a bus listing of the `board`-th device in parallel mode, or
 // nothing when there are not that many.

@@ -1,51 +1,20 @@
 // The one place that talks to libusb-1.0.
 
 #include <libusb.h>
+#include <sys/time.h>
 
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
+#include "usb/libusb_codes.h"
 #include "usb/usb_transport.h"
 
 namespace tarnixio {
 namespace {
-
-UsbError toUsbError(int code) {
-    switch (code) {
-        case LIBUSB_SUCCESS:
-            return UsbError::None;
-        case LIBUSB_ERROR_TIMEOUT:
-            return UsbError::Timeout;
-        case LIBUSB_ERROR_NO_DEVICE:
-            return UsbError::NoDevice;
-        case LIBUSB_ERROR_NOT_FOUND:
-            return UsbError::NotFound;
-        case LIBUSB_ERROR_BUSY:
-            return UsbError::Busy;
-        case LIBUSB_ERROR_ACCESS:
-            return UsbError::Access;
-        case LIBUSB_ERROR_NOT_SUPPORTED:
-            return UsbError::NotSupported;
-        case LIBUSB_ERROR_PIPE:
-            return UsbError::Pipe;
-        case LIBUSB_ERROR_OVERFLOW:
-            return UsbError::Overflow;
-        case LIBUSB_ERROR_IO:
-            return UsbError::Io;
-        default:
-            return UsbError::Other;
-    }
-}
-
-unsigned int toLibusbTimeout(UsbTimeout timeout) {
-    // libusb reads 0 as "wait for ever", which a bridge call must never do.
-    const auto ms = timeout.count();
-    if (ms < 1) return 1;
-    return ms > std::numeric_limits<unsigned int>::max() ? std::numeric_limits<unsigned int>::max()
-                                                         : static_cast<unsigned int>(ms);
-}
 
 struct ContextRelease {
     void operator()(libusb_context* context) const { libusb_exit(context); }
@@ -59,6 +28,12 @@ struct HandleRelease {
 
 class LibusbTransport final : public UsbTransport {
   public:
+    LibusbTransport() = default;
+    LibusbTransport(const LibusbTransport&) = delete;
+    LibusbTransport& operator=(const LibusbTransport&) = delete;
+    // No transfer may outlive the handle, nor reach into a freed transport.
+    ~LibusbTransport() override { closeDevice(); }
+
     std::vector<UsbDeviceId> listDevices() override {
         list_.reset();
         listSize_ = 0;
@@ -94,24 +69,24 @@ class LibusbTransport final : public UsbTransport {
         // The handle keeps its own reference to the device.
         list_.reset();
         listSize_ = 0;
-        if (result != LIBUSB_SUCCESS) return toUsbError(result);
+        if (result != LIBUSB_SUCCESS) return fromLibusbError(result);
         handle_.reset(handle);
         return UsbError::None;
     }
 
     UsbError setAutoDetachKernelDriver(bool enable) override {
         if (!handle_) return UsbError::NoDevice;
-        return toUsbError(libusb_set_auto_detach_kernel_driver(handle_.get(), enable ? 1 : 0));
+        return fromLibusbError(libusb_set_auto_detach_kernel_driver(handle_.get(), enable ? 1 : 0));
     }
 
     UsbError claimInterface(int interfaceNumber) override {
         if (!handle_) return UsbError::NoDevice;
-        return toUsbError(libusb_claim_interface(handle_.get(), interfaceNumber));
+        return fromLibusbError(libusb_claim_interface(handle_.get(), interfaceNumber));
     }
 
     UsbError releaseInterface(int interfaceNumber) override {
         if (!handle_) return UsbError::NoDevice;
-        return toUsbError(libusb_release_interface(handle_.get(), interfaceNumber));
+        return fromLibusbError(libusb_release_interface(handle_.get(), interfaceNumber));
     }
 
     TransferResult control(const ControlRequest& request, std::span<std::uint8_t> data,
@@ -121,7 +96,7 @@ class LibusbTransport final : public UsbTransport {
         const int result = libusb_control_transfer(
             handle_.get(), request.requestType, request.request, request.value, request.index,
             data.data(), static_cast<std::uint16_t>(data.size()), toLibusbTimeout(timeout));
-        if (result < 0) return {toUsbError(result), 0};
+        if (result < 0) return {fromLibusbError(result), 0};
         return {UsbError::None, static_cast<std::size_t>(result)};
     }
 
@@ -132,19 +107,83 @@ class LibusbTransport final : public UsbTransport {
         return bulk(endpoint, const_cast<std::uint8_t*>(data.data()), data.size(), timeout);
     }
 
-    TransferResult bulkIn(std::uint8_t endpoint, std::span<std::uint8_t> data,
-                          UsbTimeout timeout) override {
-        return bulk(endpoint, data.data(), data.size(), timeout);
+    UsbError submitBulkOut(std::uint8_t endpoint, std::span<const std::uint8_t> data,
+                           UsbTimeout timeout, std::size_t tag) override {
+        return submit(endpoint, const_cast<std::uint8_t*>(data.data()), data.size(), timeout, tag);
+    }
+
+    UsbError submitBulkIn(std::uint8_t endpoint, std::span<std::uint8_t> data, UsbTimeout timeout,
+                          std::size_t tag) override {
+        return submit(endpoint, data.data(), data.size(), timeout, tag);
+    }
+
+    std::optional<Completion> awaitCompletion() override {
+        while (finished_.empty()) {
+            if (inFlight_.empty() || !handleEvents()) return std::nullopt;
+        }
+        const Completion next = finished_.front();
+        finished_.pop_front();
+        return next;
+    }
+
+    void cancelPending() override {
+        for (const auto& entry : inFlight_) libusb_cancel_transfer(entry.first);
+        // Every transfer ends within its own time-out even when the
+        // cancellation cannot reach it, and its buffer stays in use until
+        // then, so this waits for all of them.
+        while (!inFlight_.empty()) handleEvents();
+        finished_.clear();
     }
 
     UsbError resetDevice() override {
         if (!handle_) return UsbError::NoDevice;
-        return toUsbError(libusb_reset_device(handle_.get()));
+        return fromLibusbError(libusb_reset_device(handle_.get()));
     }
 
-    void closeDevice() override { handle_.reset(); }
+    void closeDevice() override {
+        cancelPending();
+        handle_.reset();
+    }
 
   private:
+    UsbError submit(std::uint8_t endpoint, std::uint8_t* data, std::size_t size, UsbTimeout timeout,
+                    std::size_t tag) {
+        if (!handle_) return UsbError::NoDevice;
+        if (size > static_cast<std::size_t>(INT_MAX)) return UsbError::Other;
+        libusb_transfer* transfer = libusb_alloc_transfer(0);
+        if (!transfer) return UsbError::Other;
+        libusb_fill_bulk_transfer(transfer, handle_.get(), endpoint, data, static_cast<int>(size),
+                                  &LibusbTransport::transferEnded, this, toLibusbTimeout(timeout));
+        if (const int result = libusb_submit_transfer(transfer); result != LIBUSB_SUCCESS) {
+            libusb_free_transfer(transfer);
+            return fromLibusbError(result);
+        }
+        inFlight_.emplace(transfer, tag);
+        return UsbError::None;
+    }
+
+    // Runs inside libusb's event handling, on this thread.
+    static void LIBUSB_CALL transferEnded(libusb_transfer* transfer) {
+        auto* self = static_cast<LibusbTransport*>(transfer->user_data);
+        const auto entry = self->inFlight_.find(transfer);
+        if (entry != self->inFlight_.end()) {
+            self->finished_.push_back(
+                {entry->second,
+                 {fromTransferStatus(transfer->status),
+                  static_cast<std::size_t>(
+                      transfer->actual_length < 0 ? 0 : transfer->actual_length)}});
+            self->inFlight_.erase(entry);
+        }
+        libusb_free_transfer(transfer);
+    }
+
+    // Lets libusb finish transfers for a short while; false when it cannot.
+    bool handleEvents() {
+        timeval wait{0, 100'000};
+        const int result = libusb_handle_events_timeout_completed(context_.get(), &wait, nullptr);
+        return result == LIBUSB_SUCCESS || result == LIBUSB_ERROR_INTERRUPTED;
+    }
+
     TransferResult bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t size,
                         UsbTimeout timeout) {
         if (!handle_) return {UsbError::NoDevice, 0};
@@ -153,7 +192,8 @@ class LibusbTransport final : public UsbTransport {
         const int result =
             libusb_bulk_transfer(handle_.get(), endpoint, data, static_cast<int>(size),
                                  &transferred, toLibusbTimeout(timeout));
-        return {toUsbError(result), static_cast<std::size_t>(transferred < 0 ? 0 : transferred)};
+        return {fromLibusbError(result),
+                static_cast<std::size_t>(transferred < 0 ? 0 : transferred)};
     }
 
     // Declared in the order of creation, so they are released handle first,
@@ -162,6 +202,9 @@ class LibusbTransport final : public UsbTransport {
     std::unique_ptr<libusb_device*, ListRelease> list_;
     std::size_t listSize_ = 0;
     std::unique_ptr<libusb_device_handle, HandleRelease> handle_;
+    // Submitted transfers by their tag, and the ends not yet taken, in order.
+    std::unordered_map<libusb_transfer*, std::size_t> inFlight_;
+    std::deque<Completion> finished_;
 };
 
 }  // namespace

@@ -7,8 +7,13 @@
 
 namespace tarnixio {
 
+struct UsbBridgeOptions {
+    // Repeat the parallel init (a low pulse on RST#) after every reset.
+    bool parallelInitOnReset = false;
+};
+
 // The bridge for the n-th CH341 in parallel mode on the USB bus. Opening fails
 // when there is no such device.
-std::unique_ptr<Bridge> makeUsbBridge(int board);
+std::unique_ptr<Bridge> makeUsbBridge(int board, UsbBridgeOptions options = {});
 
 }  // namespace tarnixio

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ struct TransferResult {
 
 using UsbTimeout = std::chrono::milliseconds;
 
+// The end of an asynchronous transfer, named by the tag it was submitted with.
+struct Completion {
+    std::size_t tag = 0;
+    TransferResult result;
+};
+
 // One device at a time: list the bus, open one entry of that listing, then talk
 // to it until closeDevice().
 class UsbTransport {
@@ -76,11 +83,24 @@ class UsbTransport {
                                    UsbTimeout timeout) = 0;
     virtual TransferResult bulkOut(std::uint8_t endpoint, std::span<const std::uint8_t> data,
                                    UsbTimeout timeout) = 0;
-    virtual TransferResult bulkIn(std::uint8_t endpoint, std::span<std::uint8_t> data,
-                                  UsbTimeout timeout) = 0;
+    // Asynchronous bulk transfers, so that several can be in flight at once;
+    // each has its own time-out from its submission. The buffer must stay valid
+    // until the transfer's completion has been taken or cancelPending() has
+    // returned. A transfer that cannot be submitted reports why at once.
+    virtual UsbError submitBulkOut(std::uint8_t endpoint, std::span<const std::uint8_t> data,
+                                   UsbTimeout timeout, std::size_t tag) = 0;
+    virtual UsbError submitBulkIn(std::uint8_t endpoint, std::span<std::uint8_t> data,
+                                  UsbTimeout timeout, std::size_t tag) = 0;
+    // Waits for the next submitted transfer to end. Nothing when none is in
+    // flight, or when the bus can no longer be waited on.
+    virtual std::optional<Completion> awaitCompletion() = 0;
+    // Cancels every transfer still in flight and waits until each has ended;
+    // completions not yet taken are dropped.
+    virtual void cancelPending() = 0;
     // A USB port reset of the open device.
     virtual UsbError resetDevice() = 0;
-    // Closes the open device; harmless when none is open.
+    // Closes the open device, after cancelling what is in flight; harmless
+    // when none is open.
     virtual void closeDevice() = 0;
 };
 

@@ -12,24 +12,70 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-TEST_F(BridgeTest, OpenClaimsTheChipAndSetsUpEpp) {
+TEST_F(BridgeTest, OpenClaimsTheChipAsksItsVersionAndSetsUpTheParallelPort) {
     usb.bus = {FakeDevice{kRootHub}, FakeDevice{kParallelChip}};
     makeBridge();
     ASSERT_TRUE(bridge->open());
 
     ASSERT_THAT(usb.kindsSinceMark(),
                 ElementsAre(CallKind::List, CallKind::Open, CallKind::AutoDetach, CallKind::Claim,
-                            CallKind::Control, CallKind::Control));
+                            CallKind::Control, CallKind::Control, CallKind::Control));
     const std::vector<Call> calls = usb.callsSinceMark();
     EXPECT_EQ(calls[1].position, 1u);
     EXPECT_EQ(calls[2].number, 1) << "auto-detach switched on";
     EXPECT_EQ(calls[3].number, 0) << "interface 0";
     EXPECT_EQ(calls[4].request, (ControlRequest{0xC0, 0x5F, 0, 0}));
     EXPECT_EQ(calls[4].length, 2u);
-    EXPECT_EQ(calls[5].request, (ControlRequest{0x40, 0xB1, 0x0002, 0}));
+    // The vendor's order: "set parallel mode" (EPP in both bytes), then the init.
+    EXPECT_EQ(calls[5].request, (ControlRequest{0x40, 0x9A, 0x2525, 0x0000}));
     EXPECT_EQ(calls[5].length, 0u);
+    EXPECT_EQ(calls[6].request, (ControlRequest{0x40, 0xB1, 0x0002, 0}));
+    EXPECT_EQ(calls[6].length, 0u);
     EXPECT_TRUE(usb.interfaceClaimed());
     EXPECT_THAT(diagnostics, IsEmpty());
+}
+
+TEST_F(BridgeTest, ARefusedModeRequestIsReportedButTheOpenGoesOn) {
+    for (const UsbError error : {UsbError::Pipe, UsbError::Timeout}) {
+        FakeUsb fresh;
+        fresh.bus = {FakeDevice{kParallelChip}};
+        fresh.script(CallKind::Control, 1, Outcome::fails(error));
+        std::vector<std::string> lines;
+        Ch341Bridge bridge(0, fresh.transport(),
+                           [&](std::string_view line) { lines.emplace_back(line); });
+        EXPECT_TRUE(bridge.open()) << describe(error);
+        EXPECT_EQ(fresh.requestsSinceMark().back(), ch341::kInitParallel)
+            << "the init still follows";
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], HasSubstr("parallel mode request"));
+        EXPECT_THAT(lines[0], HasSubstr(describe(error)));
+        EXPECT_TRUE(bridge.selectAddress(1));
+    }
+}
+
+TEST_F(BridgeTest, TheVersionIsOneLittleEndianWordAndFrom0x0020ReadsAre224Bytes) {
+    struct Case {
+        std::uint16_t version;
+        std::uint8_t firstRequest;
+    };
+    const Case cases[] = {
+        {0x001F, 31},                  // the last version before the CH341A
+        {0x0020, 224},                 // the first CH341A
+        {0x002F, 224},                 // once taken for an old chip
+        {0x0030, 224}, {0x0100, 224},  // low byte 0, high byte 1
+        {0x0000, 31},
+    };
+    for (const Case& c : cases) {
+        FakeUsb fresh;
+        fresh.bus = {FakeDevice{kParallelChip, c.version}};
+        Ch341Bridge bridge(0, fresh.transport());
+        ASSERT_TRUE(bridge.open());
+        fresh.mark();
+        std::vector<std::uint8_t> buffer(300);
+        ASSERT_TRUE(bridge.read(buffer));
+        EXPECT_THAT(fresh.callsSinceMark()[0].bytes, ElementsAre(0xAC, c.firstRequest))
+            << "version 0x" << std::hex << c.version;
+    }
 }
 
 TEST_F(BridgeTest, OpenFindsTheNthParallelModeChipInBusOrder) {
@@ -111,8 +157,8 @@ TEST_F(BridgeTest, AFailedSetUpStepFailsTheOpenAndLeavesNothingHeld) {
         {"claim refused", CallKind::Claim, 0, Outcome::fails(UsbError::Busy), "claim"},
         {"version times out", CallKind::Control, 0, Outcome::fails(UsbError::Timeout), "version"},
         {"version answer short", CallKind::Control, 0, Outcome::movesOnly(1), "version"},
-        {"EPP set-up stalls", CallKind::Control, 1, Outcome::fails(UsbError::Pipe), "EPP"},
-        {"unplugged while setting up", CallKind::Control, 1, Outcome::unplugs(), "disconnected"},
+        {"EPP init stalls", CallKind::Control, 2, Outcome::fails(UsbError::Pipe), "EPP"},
+        {"unplugged while setting up", CallKind::Control, 2, Outcome::unplugs(), "disconnected"},
     };
     for (const Case& c : cases) {
         FakeUsb fresh;
@@ -134,10 +180,10 @@ TEST_F(BridgeTest, AFailedSetUpStepFailsTheOpenAndLeavesNothingHeld) {
 TEST_F(BridgeTest, OpeningAgainStartsFromAFreshlyFoundChip) {
     openSingleBoard();
     ASSERT_TRUE(bridge->open());
-    EXPECT_THAT(
-        usb.kindsSinceMark(),
-        ElementsAre(CallKind::Release, CallKind::Close, CallKind::List, CallKind::Open,
-                    CallKind::AutoDetach, CallKind::Claim, CallKind::Control, CallKind::Control));
+    EXPECT_THAT(usb.kindsSinceMark(),
+                ElementsAre(CallKind::Release, CallKind::Close, CallKind::List, CallKind::Open,
+                            CallKind::AutoDetach, CallKind::Claim, CallKind::Control,
+                            CallKind::Control, CallKind::Control));
 }
 
 TEST_F(BridgeTest, CloseIsFinalUntilTheNextOpen) {

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
 
 struct ReadCase {
-    std::uint8_t version;
+    std::uint16_t version;
     std::size_t size;
     std::size_t fullRequests;
     std::size_t unit;
@@ -113,27 +113,31 @@ TEST_P(ReadChunking, AsksForAtMostOneUnitPerRequestAndFillsTheBufferInOrder) {
         ASSERT_EQ(request.bytes[0], 0xAC);
         ASSERT_EQ(answer.kind, CallKind::BulkIn);
         ASSERT_EQ(answer.endpoint, 0x82);
-        ASSERT_EQ(answer.length, request.bytes[1]) << "the answer must be read as asked";
+        // Room for whole packets, so a longer answer is seen, not lost.
+        ASSERT_EQ(answer.length, (request.bytes[1] + 31u) / 32 * 32);
+        ASSERT_EQ(request.timeout, Ch341Bridge::kBulkTimeout);
+        ASSERT_EQ(answer.timeout, Ch341Bridge::kBulkTimeout);
         asked.push_back(request.bytes[1]);
     }
     EXPECT_THAT(asked, ElementsAreArray(expected));
     EXPECT_EQ(buffer, counting(c.size));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ReadChunking,
-                         ::testing::Values(ReadCase{kOldChipVersion, 1, 0, 31, 1},
-                                           ReadCase{kCh341aVersion, 1, 0, 224, 1},
-                                           ReadCase{kOldChipVersion, 31, 1, 31, 0},
-                                           ReadCase{kCh341aVersion, 31, 0, 224, 31},
-                                           ReadCase{kOldChipVersion, 32, 1, 31, 1},
-                                           ReadCase{kCh341aVersion, 32, 0, 224, 32},
-                                           ReadCase{kOldChipVersion, 4096, 132, 31, 4},
-                                           ReadCase{kCh341aVersion, 4096, 18, 224, 64}),
-                         [](const auto& info) {
-                             return std::string(info.param.version >= kCh341aVersion ? "Ch341a"
-                                                                                     : "OldChip") +
-                                    "Bytes" + std::to_string(info.param.size);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadChunking,
+    ::testing::Values(
+        ReadCase{kOldChipVersion, 1, 0, 31, 1}, ReadCase{kCh341aVersion, 1, 0, 224, 1},
+        ReadCase{kOldChipVersion, 31, 1, 31, 0}, ReadCase{kCh341aVersion, 31, 0, 224, 31},
+        ReadCase{kOldChipVersion, 32, 1, 31, 1}, ReadCase{kCh341aVersion, 32, 0, 224, 32},
+        ReadCase{kCh341aVersion, 223, 0, 224, 223}, ReadCase{kCh341aVersion, 224, 1, 224, 0},
+        ReadCase{kCh341aVersion, 225, 1, 224, 1}, ReadCase{kOldChipVersion, 4096, 132, 31, 4},
+        ReadCase{kCh341aVersion, 4096, 18, 224, 64},
+        // a whole oscilloscope read-out in one go
+        ReadCase{kCh341aVersion, 262152, 1170, 224, 72}),
+    [](const auto& info) {
+        return std::string(info.param.version >= kCh341aVersion ? "Ch341a" : "OldChip") + "Bytes" +
+               std::to_string(info.param.size);
+    });
 
 TEST_F(BridgeTest, ZeroByteTransfersSucceedWithoutTouchingTheBus) {
     openSingleBoard();
@@ -181,15 +185,6 @@ TEST_F(BridgeTest, ShortOrFailedBulkTransfersFailTheCall) {
         ASSERT_TRUE(bridge.open()) << c.name;
         EXPECT_FALSE(c.run(bridge)) << c.name;
     }
-}
-
-TEST_F(BridgeTest, AFailedReadStopsAtTheFailure) {
-    openSingleBoard();
-    usb.script(CallKind::BulkIn, 1, Outcome::fails(UsbError::Timeout));
-    std::vector<std::uint8_t> buffer(4096);
-    EXPECT_FALSE(bridge->read(buffer));
-    EXPECT_THAT(usb.kindsSinceMark(), ElementsAre(CallKind::BulkOut, CallKind::BulkIn,
-                                                  CallKind::BulkOut, CallKind::BulkIn));
 }
 
 }  // namespace
