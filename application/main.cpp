@@ -100,9 +100,10 @@ int main(int argc, char** argv) {
     const services::SettingsFile ini((home / app::SettingsFileName).string());
     const app::DeviceSettings devices = app::readDeviceSettings(ini, warnings);
     for (const auto& w : warnings) logLine(w);
-    // The library reads its backend when it opens the board, so this must be
-    // in place before the first library call of start-up.
+    // The library reads its backend and its options when it opens the board,
+    // so these must be in place before the first library call of start-up.
     setenv("TARNIXIO_BRIDGE", devices.board.c_str(), 1);
+    setenv("TARNIXIO_PARALLEL_INIT_ON_RESET", devices.parallelInitOnReset ? "1" : "0", 1);
 
     // Qt sees only the program name: the options above are ours, and the
     // platform is chosen through Qt's environment variables.

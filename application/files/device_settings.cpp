@@ -1,10 +1,24 @@
 #include "files/device_settings.h"
 
+#include <optional>
+
 #include "services/text_encoding.h"
 
 namespace korvan::app {
 
 using services::lowerAscii;
+
+namespace {
+
+// On or off as an installer may write it; nothing for anything else.
+std::optional<bool> switchValue(const std::string& text) {
+    const std::string lower = lowerAscii(text);
+    if (lower == "1" || lower == "true" || lower == "yes" || lower == "on") return true;
+    if (lower == "0" || lower == "false" || lower == "no" || lower == "off") return false;
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool isValidBoardSetting(const std::string& board) {
     if (board == "usb") return true;
@@ -27,6 +41,14 @@ DeviceSettings readDeviceSettings(const services::SettingsFile& file,
     } else {
         warnings.push_back("korvan.ini [Devices] Board=" + board +
                            " is neither \"usb\" nor \"sim:PATH\"; using \"usb\"");
+    }
+    const std::string initOnReset = file.read(DevicesSection, "ParallelInitOnReset");
+    if (!initOnReset.empty()) {
+        const std::optional<bool> on = switchValue(initOnReset);
+        s.parallelInitOnReset = on.value_or(false);
+        if (!on)
+            warnings.push_back("korvan.ini [Devices] ParallelInitOnReset=" + initOnReset +
+                               " is neither on nor off; leaving it off");
     }
     const std::string powerOff = file.read(DevicesSection, "PowerOff");
     if (!powerOff.empty()) {

@@ -23,12 +23,18 @@ struct DeviceSettings {
     services::PowerOffAction powerOff = services::PowerOffAction::System;
     // Mount point (or folder) of the removable disk the export copies to.
     std::string exportRoot = "/media/usb";
+    // Repeat the USB bridge's parallel init (a pulse on the board's RST#) after
+    // every bridge reset, not only when the chip has lost its mode; passed to
+    // the library as TARNIXIO_PARALLEL_INIT_ON_RESET.
+    bool parallelInitOnReset = false;
 };
 
 // Reads [Devices]; every missing or empty key gives its default. A Board value
 // that is neither "usb" nor "sim:PATH" falls back to "usb", and a PowerOff
 // value other than system, exit or log to the instrument's "system"; each such
-// fallback adds a line to `warnings`.
+// fallback adds a line to `warnings`. ParallelInitOnReset takes 1, true, yes
+// or on, and 0, false, no or off (any case); anything else keeps it off with
+// a warning.
 DeviceSettings readDeviceSettings(const services::SettingsFile& file,
                                   std::vector<std::string>& warnings);
 

@@ -24,6 +24,7 @@ TEST(DeviceSettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.board, "usb");
     EXPECT_EQ(s.powerOff, services::PowerOffAction::System);
     EXPECT_EQ(s.exportRoot, "/media/usb");
+    EXPECT_FALSE(s.parallelInitOnReset);
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -61,6 +62,26 @@ TEST(DeviceSettingsTest, RejectedValuesFallBackWithAWarning) {
         const DeviceSettings s = readFrom(std::string("[Devices]\n") + c.lines, warnings);
         EXPECT_EQ(s.board, c.board);
         EXPECT_EQ(s.powerOff, c.powerOff);
+        EXPECT_EQ(warnings.size(), c.warnings);
+    }
+}
+
+TEST(DeviceSettingsTest, ParallelInitOnResetIsOffUnlessSwitchedOn) {
+    const struct {
+        const char* value;
+        bool on;
+        std::size_t warnings;
+    } cases[] = {
+        {"", false, 0},  {"1", true, 0},          {"TRUE", true, 0},   {"yes", true, 0},
+        {"On", true, 0}, {"0", false, 0},         {"false", false, 0}, {"off", false, 0},
+        {"2", false, 1}, {"sometimes", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> warnings;
+        const DeviceSettings s =
+            readFrom(std::string("[Devices]\nParallelInitOnReset=") + c.value + "\n", warnings);
+        EXPECT_EQ(s.parallelInitOnReset, c.on);
         EXPECT_EQ(warnings.size(), c.warnings);
     }
 }
