@@ -9,7 +9,9 @@ scripts/setup-deps.sh clang-tidy-14
 preset="${KORVAN_PRESET:-default}"
 cmake --preset "$preset" >/dev/null
 log="build/$preset/tidy.log"
-run-clang-tidy-14 -p "build/$preset" -j "${KORVAN_TIDY_JOBS:-2}" -quiet "${@:-.*}" >"$log" 2>&1 || true
+# Without the terminal's colour codes, so that the findings can be counted.
+run-clang-tidy-14 -p "build/$preset" -j "${KORVAN_TIDY_JOBS:-2}" -quiet "${@:-.*}" 2>&1 |
+  sed 's/\x1b\[[0-9;]*m//g' >"$log" || true
 grep -E ': (warning|error): ' "$log" | sort -u || true
 findings=$(grep -E ': (warning|error): ' "$log" | sort -u | grep -oE '\[[a-z0-9.,-]+\]$' | sort | uniq -c | sort -rn || true)
 if [ -n "$findings" ]; then

@@ -11,13 +11,12 @@ namespace korvan::app {
 // clang-format off
 namespace {
 
-using form::Color;
 using form::ControlSpec;
 using K = form::ControlKind;
 
-constexpr Color Lavender{0x8080FF};  // the dialog and its frames
-constexpr Color Yellow{0xFFFF00};    // the keys
-constexpr Color White{0xFFFFFF};
+using form::colors::Lavender;  // the dialog and its frames
+using form::colors::White;
+using form::colors::Yellow;  // the keys
 
 constexpr int KeyWidth = 1695, KeyHeight = 855;
 constexpr int Columns[] = {120, 1980, 3840};

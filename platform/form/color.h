@@ -36,6 +36,7 @@ inline constexpr Color DarkGrey{0x404040};   // grid
 inline constexpr Color LightGrey{0xC0C0C0};  // grid edges
 inline constexpr Color LightBlue{0xC0C0FF};
 inline constexpr Color LightYellow{0xFFFFC0};
+inline constexpr Color Lavender{0x8080FF};  // dialogs
 // The system's window background, used by surfaces that keep the default.
 inline constexpr Color Window{0xFFFFFF};
 // The system's button face.
