@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "binding/dynamic_api.h"
-#include "core/frm_main.h"
+#include "root/frm_main.h"
 #include "files/device_settings.h"
 #include "files/settings.h"
 #include "form/desktop.h"

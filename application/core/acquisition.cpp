@@ -7,11 +7,12 @@
 #include <string>
 
 #include "core/acquisition_gain.h"
+#include "core/menu_button.h"
 #include "core/preprocess.h"
 #include "core/saturate.h"
 #include "core/trigger_status.h"
 #include "core/velocity_text.h"
-#include "files/menu_texts.h"
+#include "core/menu_texts.h"
 
 namespace korvan::app {
 
@@ -49,13 +50,19 @@ std::span<std::int32_t> channel(Instrument::Wave& wave) {
 
 Acquisition::Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& api,
                          form::EventLoop& loop, form::MessageBoxes& boxes, AcquisitionHooks hooks)
-    : s_(state), screen_(screen), api_(api), loop_(loop), boxes_(boxes), hooks_(std::move(hooks)) {}
+    : s_(state),
+      screen_(screen),
+      ui_(screen.ui()),
+      api_(api),
+      loop_(loop),
+      boxes_(boxes),
+      hooks_(std::move(hooks)) {}
 
 void Acquisition::connect() {
-    screen_.timer("TimerXin").onTimer = [this] { TimerXin_Timer(); };
-    screen_.timer("TimerFault").onTimer = [this] { TimerFault_Timer(); };
-    screen_.timer("Timerreflesh").onTimer = [this] { Timerreflesh_Timer(); };
-    form::Control& run = screen_("cmdRun");
+    ui_.TimerXin.onTimer = [this] { TimerXin_Timer(); };
+    ui_.TimerFault.onTimer = [this] { TimerFault_Timer(); };
+    ui_.Timerreflesh.onTimer = [this] { Timerreflesh_Timer(); };
+    form::Control& run = ui_.cmdRun;
     run.onClick = [this] { cmdRun_Click(); };
     run.onMouseDown = [this](form::MouseButton, double, double) { cmdRun_MouseDown(); };
     run.onMouseUp = [this](form::MouseButton, double, double) { cmdRun_MouseUp(); };
@@ -79,7 +86,7 @@ void Acquisition::ArmAcquisition() {
     api_.setDsoTrig(s_.TrigSource, TrigType, TrigLevel, s_.DevIndex);
     api_.runDso(s_.DevIndex);
     loop_.doEvents();
-    if (s_.Method >= 1 && s_.Method <= 3) screen_.timer("TimerXin").setInterval(TimerXinIntervalMs);
+    if (s_.Method >= 1 && s_.Method <= 3) ui_.TimerXin.setInterval(TimerXinIntervalMs);
 }
 
 void Acquisition::RearmTrigger() {
@@ -95,7 +102,7 @@ void Acquisition::ApplyGain() {
         api_.setZoomRate(s_.ZoomRate1, Channel2ZoomRate);
         api_.setOffset(setting->offsetCode1, Channel2OffsetCode, 0);
     }
-    screen_("lblVolDiv").setCaption(std::to_string(s_.Gain));
+    ui_.lblVolDiv.setCaption(std::to_string(s_.Gain));
     ShowGainBar(screen_, s_.Gain);
 }
 
@@ -129,7 +136,7 @@ void Acquisition::CapturePass() {
     std::copy(raw.begin(), raw.end(), s_.WaveA.begin());
 
     if (hooks_.Drawing) hooks_.Drawing();
-    screen_("cmdSelect", 5).setBackColor(CaptureDone);
+    ui_.cmdSelect[MenuButton::WaveA].setBackColor(CaptureDone);
     s_.WaitingTrig = false;
     s_.DiffReady = true;
     s_.NewData = false;
@@ -193,7 +200,7 @@ void Acquisition::preprocessShot() {
 }
 
 void Acquisition::cmdRun_Click() {
-    if (s_.WorkSelect != 5) return;
+    if (!selects(s_.WorkSelect, MenuButton::WaveA)) return;
     ArmAcquisition();
     if (s_.Method == 2) {
         const bool sent = hooks_.SendPanelCommand && hooks_.SendPanelCommand(SingleShotCommand);
@@ -204,60 +211,60 @@ void Acquisition::cmdRun_Click() {
             return;
         }
     }
-    screen_("cmdSelect", 5).setTag("stop");
+    ui_.cmdSelect[MenuButton::WaveA].setTag("stop");
 }
 
 void Acquisition::cmdRun_MouseDown() {
-    screen_("cmdRun").setBackColor(KeyPressed);
+    ui_.cmdRun.setBackColor(KeyPressed);
 }
 
 void Acquisition::cmdRun_MouseUp() {
-    screen_("cmdRun").setBackColor(KeyReleased);
+    ui_.cmdRun.setBackColor(KeyReleased);
 }
 
 void Acquisition::TimerXin_Timer() {
-    screen_.timer("TimerXin").setInterval(0);
+    ui_.TimerXin.setInterval(0);
     CapturePass();
-    screen_("lblwavespeed").setCaption(velocityText(s_.Velocity));
-    form::Timer& fault = screen_.timer("TimerFault");
+    ui_.lblwavespeed.setCaption(velocityText(s_.Velocity));
+    form::Timer& fault = ui_.TimerFault;
     fault.setTag("OK");
     fault.setInterval(TimerFaultIntervalMs);
 }
 
 void Acquisition::TimerFault_Timer() {
-    screen_.timer("TimerFault").setInterval(0);
+    ui_.TimerFault.setInterval(0);
     if (hooks_.FindFault) hooks_.FindFault();
     // Releases the wave-A button's wait for a search still to run.
-    screen_("cmdSelect", 5).setTag("OK");
+    ui_.cmdSelect[MenuButton::WaveA].setTag("OK");
     loop_.doEvents();
 }
 
 void Acquisition::Timerreflesh_Timer() {
-    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+    ui_.lblcablelength.setCaption(std::to_string(s_.LScope));
 
     // Whole part of 300 / Velocity samples per metre of range; a velocity that
     // is not a positive number gives no width rather than a fault.
     const double perMetre = s_.Velocity > 0 ? std::floor(300.0 / s_.Velocity) : 0.0;
     s_.sWidth = clampToInt32(perMetre * static_cast<double>(s_.LScope));
-    form::Surface& picmain = screen_.surface("picmain");
+    form::Surface& picmain = ui_.picmain;
     picmain.setScale(0, 128, s_.sWidth, -128);
     s_.MoveStep = static_cast<std::int16_t>(
         std::clamp(std::floor(2.0 * s_.sWidth / 800.0) + 1, -32768.0, 32767.0));
 
     const double top = picmain.scaleTop();
     const double bottom = picmain.scaleTop() + picmain.scaleHeight();
-    form::LineObject& start = screen_.line("Line1");
+    form::LineObject& start = ui_.Line1;
     start.setPoints(s_.Line1Old, top, s_.Line1Old, bottom);
     start.setDrawMode(form::DrawMode::CopyPen);
     s_.Line1Old = clampToInt32(std::nearbyint(start.x1()));
-    form::LineObject& end = screen_.line("Line2");
+    form::LineObject& end = ui_.Line2;
     const double endX = 0.75 * s_.sWidth + s_.Line1Old;
     end.setPoints(endX, top, endX, bottom);
     end.setDrawMode(form::DrawMode::CopyPen);
     s_.Line2Old = clampToInt32(std::nearbyint(end.x1()));
 
     if (hooks_.Drawing) hooks_.Drawing();
-    screen_.timer("Timerreflesh").setInterval(0);
+    ui_.Timerreflesh.setInterval(0);
 }
 
 }  // namespace korvan::app

@@ -25,7 +25,7 @@
 namespace korvan::app {
 
 // What the cycle calls in other subsystems. Unset hooks do nothing (and an
-// unset SendPanelCommand counts as a failed write).
+// unset SendPanelCommand counts as a failed write); the program binds them all.
 struct AcquisitionHooks {
     // Drawing(picmain, pic, WaveA, False).
     std::function<void()> Drawing;
@@ -37,6 +37,14 @@ struct AcquisitionHooks {
     // The automatic fault location run by TimerFault.
     std::function<void()> FindFault;
 };
+
+template <class Visit>
+void forEachSlot(AcquisitionHooks& h, Visit visit) {
+    visit("Drawing", h.Drawing);
+    visit("SendPanelCommand", h.SendPanelCommand);
+    visit("LoadCalibration", h.LoadCalibration);
+    visit("FindFault", h.FindFault);
+}
 
 // How OnlyGetWave ended.
 enum class ShotResult {
@@ -63,6 +71,8 @@ class Acquisition {
 
     // Wires TimerXin, TimerFault, Timerreflesh and cmdRun's click and mouse events.
     void connect();
+    // What the cycle calls in other subsystems, for the composition check.
+    AcquisitionHooks& hooks() { return hooks_; }
 
     // The board set up in full, started, and TimerXin armed (methods 1..3).
     void ArmAcquisition();
@@ -94,6 +104,7 @@ class Acquisition {
 
     Instrument& s_;
     MainScreen& screen_;
+    MainControls& ui_;
     tarnixio::Api& api_;
     form::EventLoop& loop_;
     form::MessageBoxes& boxes_;

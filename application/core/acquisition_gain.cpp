@@ -31,9 +31,9 @@ std::optional<GainSetting> gainSetting(std::int16_t gain) {
 }
 
 void ShowGainBar(MainScreen& screen, std::int16_t gain) {
-    for (int i = 0; i < GainBarBoxes; ++i) screen("picGainValue", i).setBackColor(GainUnlit);
+    for (int i = 0; i < GainBarBoxes; ++i) screen.ui().picGainValue[i].setBackColor(GainUnlit);
     for (int i = 0; i < GainBarBoxes && i < gain; ++i)
-        screen("picGainValue", i).setBackColor(GainLit);
+        screen.ui().picGainValue[i].setBackColor(GainLit);
 }
 
 }  // namespace korvan::app

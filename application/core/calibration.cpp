@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "files/ini_values.h"
+#include "core/ini_values.h"
 #include "services/small_file.h"
 #include "services/text_encoding.h"
 

@@ -10,6 +10,7 @@ MainScreen::MainScreen(form::EventLoop& loop)
                     .width = kMainFormWidth,
                     .height = kMainFormHeight,
                     .back = kMainFormBack},
-                   mainScreenLayout(), loop) {}
+                   mainScreenLayout(), loop),
+      ui_(std::make_unique<MainControls>(form())) {}
 
 }  // namespace korvan::app

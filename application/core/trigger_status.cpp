@@ -3,7 +3,7 @@
 namespace korvan::app {
 
 void showTriggerStatus(MainScreen& screen, const char* text) {
-    form::Surface& box = screen.surface("Picture2");
+    form::Surface& box = screen.ui().Picture2;
     box.setBackColor(form::colors::Teal);
     box.clear();
     box.print(text);

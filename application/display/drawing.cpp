@@ -8,7 +8,7 @@
 #include "core/preprocess.h"
 #include "core/saturate.h"
 #include "core/trigger_status.h"
-#include "files/menu_texts.h"
+#include "core/menu_texts.h"
 
 namespace korvan::app {
 
@@ -55,18 +55,18 @@ std::int16_t traceStep(std::int32_t sWidth, bool isPreview) {
 }
 
 TraceDrawing::TraceDrawing(Instrument& state, MainScreen& screen, form::EventLoop& loop)
-    : s_(state), screen_(screen), loop_(loop) {}
+    : s_(state), screen_(screen), ui_(screen.ui()), loop_(loop) {}
 
 void TraceDrawing::connect() {
-    screen_("Picture2").onKeyDown = [this](int keyCode) { Picture2_KeyDown(keyCode); };
+    ui_.Picture2.onKeyDown = [this](int keyCode) { Picture2_KeyDown(keyCode); };
 }
 
 void TraceDrawing::DrawMain() {
-    Drawing(screen_.surface("picmain"), screen_.surface("pic"), s_.WaveA, false);
+    Drawing(ui_.picmain, ui_.pic, s_.WaveA, false);
 }
 
 void TraceDrawing::Picture2_KeyDown(int keyCode) {
-    form::Surface& picmain = screen_.surface("picmain");
+    form::Surface& picmain = ui_.picmain;
     switch (keyCode) {
         case 'Z':
             picmain.setBackColor(form::colors::White);
@@ -86,7 +86,7 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
                            Instrument::Wave& myDispData, bool isPreview) {
     const auto started = static_cast<float>(loop_.timeOfDay());
     const int step = traceStep(s_.sWidth, isPreview);
-    form::Surface& picmain = screen_.surface("picmain");
+    form::Surface& picmain = ui_.picmain;
     Instrument::Wave& waveB = s_.WaveB;
 
     picmain.clear();
@@ -146,11 +146,11 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
     }
 
     const float elapsed = static_cast<float>(loop_.timeOfDay()) - started;
-    screen_("lblTimer").setCaption(menu_text::DrawingTime + secondsText(elapsed));
+    ui_.lblTimer.setCaption(menu_text::DrawingTime + secondsText(elapsed));
 }
 
 void TraceDrawing::drawTrace(form::Surface& subPic, const Trace& trace, int step) {
-    form::Surface& picmain = screen_.surface("picmain");
+    form::Surface& picmain = ui_.picmain;
     s_.TraceBaseline = clampToInt32(trace.baseline);
     const auto lastIndex = static_cast<std::int64_t>(trace.data.size()) - 1;
     // i runs 3, 3 + step, ... up to sWidth - 1, and only while both samples of
@@ -178,33 +178,33 @@ void TraceDrawing::drawTrace(form::Surface& subPic, const Trace& trace, int step
 }
 
 void TraceDrawing::setForeColor(form::Surface& subPic, form::Color color) {
-    screen_.surface("picmain").setForeColor(color);
+    ui_.picmain.setForeColor(color);
     subPic.setForeColor(color);
 }
 
 void TraceDrawing::showTrigIndicator() {
-    form::Control& indicator = screen_("cmdSelect", 15);
+    form::Control& indicator = ui_.cmdSelect[MenuButton::TriggerMode];
     indicator.setBackColor(IndicatorBack);
     indicator.setCaption(inLanguage(screen_, menu_text::NormalTrig));
 }
 
 void TraceDrawing::placeLevelLines(const Instrument::Wave& data) {
     for (int j = 1; j <= LevelLines; ++j) {
-        screen_.line("Line4", j).setVisible(true);
-        screen_.line("Line9", j).setVisible(true);
+        ui_.Line4[j].setVisible(true);
+        ui_.Line9[j].setVisible(true);
     }
-    screen_.line("Line4", LevelMiddle).setBorderColor(MiddleLevelRed);
-    screen_.line("Line9", LevelMiddle).setBorderColor(MiddleLevelRed);
+    ui_.Line4[LevelMiddle].setBorderColor(MiddleLevelRed);
+    ui_.Line9[LevelMiddle].setBorderColor(MiddleLevelRed);
 
-    const form::Surface& picmain = screen_.surface("picmain");
-    const form::Surface& picZoom = screen_.surface("picZoom");
+    const form::Surface& picmain = ui_.picmain;
+    const form::Surface& picZoom = ui_.picZoom;
     const double sample1 = data.size() > 1 ? data[1] : 0;
     for (int j = 1; j <= LevelLines; ++j) {
         const double y = LevelTop - sample1 + LevelSpacing * (LevelMiddle - j);
-        form::LineObject& level = screen_.line("Line4", j);
+        form::LineObject& level = ui_.Line4[j];
         level.setPoints(picmain.scaleLeft(), y, picmain.scaleLeft() + picmain.scaleWidth(), y);
         level.setDrawMode(form::DrawMode::CopyPen);
-        form::LineObject& zoomLevel = screen_.line("Line9", j);
+        form::LineObject& zoomLevel = ui_.Line9[j];
         zoomLevel.setPoints(picZoom.scaleLeft(), y, picZoom.scaleLeft() + picZoom.scaleWidth(), y);
         zoomLevel.setDrawMode(form::DrawMode::CopyPen);
     }
@@ -212,8 +212,8 @@ void TraceDrawing::placeLevelLines(const Instrument::Wave& data) {
 
 void TraceDrawing::hideLevelLines() {
     for (int j = 1; j <= LevelLines; ++j) {
-        screen_.line("Line4", j).setVisible(false);
-        screen_.line("Line9", j).setVisible(false);
+        ui_.Line4[j].setVisible(false);
+        ui_.Line9[j].setVisible(false);
     }
 }
 

@@ -60,6 +60,7 @@ class TraceDrawing {
 
     Instrument& s_;
     MainScreen& screen_;
+    MainControls& ui_;
     form::EventLoop& loop_;
 };
 

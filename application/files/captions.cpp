@@ -93,8 +93,6 @@ constexpr std::array kTexts = std::to_array<BilingualText>({
     {"cmdSelect", 21, P::ToolTip, "删除选定波形文件", "Delete the wave file "},
 });
 
-constexpr const char* kEnglishDisplayMark = "中文";
-
 void applyTexts(MainScreen& screen, bool english) {
     for (const BilingualText& text : kTexts) {
         form::Control& control = screen(text.name, text.index);
@@ -125,14 +123,6 @@ void applyChineseCaptions(MainScreen& screen) {
 
 void applyEnglishCaptions(MainScreen& screen) {
     applyTexts(screen, true);
-}
-
-bool englishInterface(MainScreen& screen) {
-    return screen("cmdLangue").caption() == kEnglishDisplayMark;
-}
-
-const char* pick(MainScreen& screen, const char* chinese, const char* english) {
-    return englishInterface(screen) ? english : chinese;
 }
 
 }  // namespace korvan::app

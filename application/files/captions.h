@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "core/language.h"
 #include "core/main_screen.h"
 
 namespace korvan::app {
@@ -27,11 +28,5 @@ std::span<const BilingualText> mainScreenTexts();
 // other state. The caller rebuilds lblCableOutLength's caption from its new tag.
 void applyChineseCaptions(MainScreen& screen);
 void applyEnglishCaptions(MainScreen& screen);
-
-// True while the English display is up.
-bool englishInterface(MainScreen& screen);
-
-// The text of the display language.
-const char* pick(MainScreen& screen, const char* chinese, const char* english);
 
 }  // namespace korvan::app

@@ -2,7 +2,7 @@
 
 #include "core/calibration.h"
 #include "files/captions.h"
-#include "files/ini_values.h"
+#include "core/ini_values.h"
 #include "services/text_encoding.h"
 
 namespace korvan::app {
@@ -18,7 +18,12 @@ std::string withSignBlank(int value) {
 
 Settings::Settings(Instrument& state, MainScreen& screen, services::SettingsFile& file,
                    form::MessageBoxes& boxes, LogSink log)
-    : state_(state), screen_(screen), file_(file), boxes_(boxes), log_(std::move(log)) {}
+    : state_(state),
+      screen_(screen),
+      ui_(screen.ui()),
+      file_(file),
+      boxes_(boxes),
+      log_(std::move(log)) {}
 
 std::string Settings::read(const char* key) const {
     return ReadIniValue(file_, SystemSection, key);
@@ -31,7 +36,7 @@ void Settings::write(const char* key, const std::string& value) {
 }
 
 void Settings::readLanguage() {
-    form::Control& button = screen_("cmdLangue");
+    form::Control& button = ui_.cmdLangue;
     if (services::trimBlanks(read(KeyLanguage)) == "中文") {
         button.setCaption("中文");
         applyEnglishCaptions(screen_);
@@ -43,10 +48,10 @@ void Settings::readLanguage() {
 
 void Settings::readAutoPowerOff() {
     if (services::upperAscii(read(KeyAutoPowerOff)).find("NO") != std::string::npos) {
-        screen_("BatShowl6").setVisible(false);
-        for (int i = 0; i <= 4; ++i) screen_("BatValue", i).setVisible(false);
+        ui_.BatShowl6.setVisible(false);
+        for (int i = 0; i <= 4; ++i) ui_.BatValue[i].setVisible(false);
     }
-    screen_("BatStatusText").setVisible(screen_("BatShowl6").visible());
+    ui_.BatStatusText.setVisible(ui_.BatShowl6.visible());
 }
 
 void Settings::readMouseCursorMode() {
@@ -71,13 +76,13 @@ void Settings::readOutputCable() {
 }
 
 void Settings::showCableOutLength() {
-    form::Control& label = screen_("lblCableOutLength");
+    form::Control& label = ui_.lblCableOutLength;
     label.setCaption(label.tag() + std::to_string(state_.OutCableLen) + " m");
 }
 
 void Settings::cmdLangue_Click() {
     state_.TrigModePresses = 0;
-    form::Control& button = screen_("cmdLangue");
+    form::Control& button = ui_.cmdLangue;
     if (button.caption() == "English") {
         button.setCaption("中文");
         applyEnglishCaptions(screen_);
@@ -106,7 +111,7 @@ void Settings::lblCableOutLength_Click() {
     }
     state_.OutCableCoef = cableCorrectionNs(coefficient, log_);
     showCableOutLength();
-    screen_("lblCableOutLength").setVisible(true);
+    ui_.lblCableOutLength.setVisible(true);
     write(KeyCableLength, withSignBlank(state_.OutCableLen));
 }
 

@@ -45,6 +45,7 @@ class Settings {
 
     Instrument& state_;
     MainScreen& screen_;
+    MainControls& ui_;
     services::SettingsFile& file_;
     form::MessageBoxes& boxes_;
     LogSink log_;

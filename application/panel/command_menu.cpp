@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "core/calibration.h"
-#include "files/menu_texts.h"
+#include "core/menu_texts.h"
 #include "panel/gain_floor.h"
 #include "panel/side_keys.h"
 
@@ -18,14 +18,24 @@ constexpr form::Color ButtonIdle = form::colors::Yellow;
 constexpr form::Color ButtonPressed = form::colors::Red;
 constexpr form::Color CursorKeys = form::colors::Blue;
 
-// The buttons of the main menu that the velocity submenu takes away.
-constexpr std::array<int, 14> MainMenuButtons{0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16};
-constexpr std::array<int, 2> VelocitySubmenuButtons{17, 18};
+using B = MenuButton;
 
-bool oneOf(int index, std::initializer_list<int> set) {
-    for (int i : set)
-        if (i == index) return true;
+// The buttons of the main menu that the velocity submenu takes away.
+constexpr std::array MainMenuButtons{B::Method,      B::DisplayRange, B::PulseWidth,   B::Gain,
+                                     B::WaveA,       B::WaveB,        B::VerticalMove, B::SaveWave,
+                                     B::StartCursor, B::EndCursor,    B::ShutDown,     B::WaveFiles,
+                                     B::Export,      B::Difference};
+constexpr std::array VelocitySubmenuButtons{B::VelocityList, B::VelocityBack};
+
+bool oneOf(MenuButton button, std::initializer_list<MenuButton> set) {
+    for (MenuButton b : set)
+        if (b == button) return true;
     return false;
+}
+
+// Buttons 0..14: the ones that reset the method's sub-modes when pressed.
+bool mainMenuButton(MenuButton button) {
+    return indexOf(button) <= indexOf(B::Export);
 }
 
 bool pulseOrArcMethod(const Instrument& s) {
@@ -36,24 +46,26 @@ bool pulseOrArcMethod(const Instrument& s) {
 
 CommandMenu::CommandMenu(MenuContext ctx, AcquisitionOperations acquisition, LaterActions later)
     : ctx_(std::move(ctx)),
+      ui_(ctx_.screen.ui()),
       acquisition_(std::move(acquisition)),
       later_(std::move(later)),
       methodButtons_(ctx_, acquisition_) {}
 
 void CommandMenu::connect() {
-    for (int i = 0; i < SoftButtonCount; ++i)
-        ctx_.screen("cmdSelect", i).onClick = [this, i] { cmdSelect_Click(i); };
-    ctx_.screen("lblcablelength").onClick = [this] { lblcablelength_Click(); };
+    for (int i = 0; i < MenuButtonCount; ++i)
+        ui_.cmdSelect[i].onClick = [this, i] { cmdSelect_Click(i); };
+    ui_.lblcablelength.onClick = [this] { lblcablelength_Click(); };
 }
 
 void CommandMenu::cmdSelect_Click(int index) {
-    if (index < 0 || index >= SoftButtonCount) return;
-    prologue(index);
-    action(index);
+    if (index < 0 || index >= MenuButtonCount) return;
+    const auto pressed = static_cast<MenuButton>(index);
+    prologue(pressed);
+    action(pressed);
 }
 
 bool CommandMenu::button7StepsOutputCable() {
-    const std::string& caption = ctx_.screen("cmdSelect", 7).caption();
+    const std::string& caption = ui_.cmdSelect[B::VerticalMove].caption();
     return caption.find("output") != std::string::npos || caption == menu_text::OutputCable.chinese;
 }
 
@@ -75,144 +87,145 @@ void CommandMenu::resetCursorCycles() {
     MainScreen& screen = ctx_.screen;
     s.StartCursorStep = 3;
     s.EndCursorStep = 3;
-    screen("cmdSelect", 10).setCaption(inLanguage(screen, menu_text::StartCursor));
-    screen("cmdSelect", 11).setCaption(inLanguage(screen, menu_text::EndCursor));
-    for (const char* name : {"Line1", "Line2", "picZoom"}) screen(name).setVisible(false);
+    ui_.cmdSelect[B::StartCursor].setCaption(inLanguage(screen, menu_text::StartCursor));
+    ui_.cmdSelect[B::EndCursor].setCaption(inLanguage(screen, menu_text::EndCursor));
+    ui_.Line1.setVisible(false);
+    ui_.Line2.setVisible(false);
+    ui_.picZoom.setVisible(false);
     s.CursorsShown = FlagFalse;
 }
 
-void CommandMenu::prologue(int index) {
+void CommandMenu::prologue(MenuButton pressed) {
     Instrument& s = ctx_.state;
     MainScreen& screen = ctx_.screen;
 
     // A running automatic fault search goes on only while this reads "stop".
-    screen.timer("TimerFault").setTag("OK");
-    if (index == 0 || index == 13)
-        screen("lblFaultType").setCaption(inLanguage(screen, menu_text::FindFault));
+    ui_.TimerFault.setTag("OK");
+    if (pressed == B::Method || pressed == B::WaveFiles)
+        ui_.lblFaultType.setCaption(inLanguage(screen, menu_text::FindFault));
     if (button7StepsOutputCable()) applyOutputCableCoefficient();
     s.MenuTime = ctx_.loop.timeOfDay();
 
-    screen("picPreview").setVisible(false);
-    screen("showmessage").setVisible(false);
-    screen("cmdLeft").setBackColor(CursorKeys);
-    screen("cmdRight").setBackColor(CursorKeys);
-    screen("cmdStopLineMove").setEnabled(false);
+    ui_.picPreview.setVisible(false);
+    ui_.showmessage.setVisible(false);
+    ui_.cmdLeft.setBackColor(CursorKeys);
+    ui_.cmdRight.setBackColor(CursorKeys);
+    ui_.cmdStopLineMove.setEnabled(false);
 
     run(acquisition_.RearmTrigger);
 
     // The trigger-mode indicator keeps its colour: it shows the capture state.
-    for (int i = 0; i < SoftButtonCount; ++i)
-        if (i != TriggerModeButton) screen("cmdSelect", i).setBackColor(ButtonIdle);
-    if (index != TriggerModeButton) screen("cmdSelect", index).setBackColor(ButtonPressed);
+    for (int i = 0; i < MenuButtonCount; ++i)
+        if (i != indexOf(B::TriggerMode)) ui_.cmdSelect[i].setBackColor(ButtonIdle);
+    if (pressed != B::TriggerMode) ui_.cmdSelect[pressed].setBackColor(ButtonPressed);
 
-    s.WorkSelect = static_cast<std::int16_t>(index);
+    s.WorkSelect = static_cast<std::int16_t>(indexOf(pressed));
 
-    if (oneOf(index, {2, 3, 4, 7, 10, 11})) screen("cmdSelect", 16).setVisible(false);
-    if (index == 5 && s.Method == 1) screen("cmdSelect", 16).setVisible(true);
+    if (oneOf(pressed,
+              {B::PulseWidth, B::Velocity, B::Gain, B::VerticalMove, B::StartCursor, B::EndCursor}))
+        ui_.cmdSelect[B::Difference].setVisible(false);
+    if (pressed == B::WaveA && s.Method == 1) ui_.cmdSelect[B::Difference].setVisible(true);
 
-    const bool mainMenuButton = index <= 14;
-    if (mainMenuButton && index != 7) s.VertMode = 0;
-    if (mainMenuButton) s.TrigModePresses = 0;
-    if (mainMenuButton && index != 10 && index != 11) resetCursorCycles();
+    if (mainMenuButton(pressed) && pressed != B::VerticalMove) s.VertMode = 0;
+    if (mainMenuButton(pressed)) s.TrigModePresses = 0;
+    if (mainMenuButton(pressed) && pressed != B::StartCursor && pressed != B::EndCursor)
+        resetCursorCycles();
 }
 
-void CommandMenu::action(int index) {
-    switch (index) {
-        case 0:
+void CommandMenu::action(MenuButton pressed) {
+    switch (pressed) {
+        case B::Method:
             methodButtons_.SwitchMethod();
             break;
-        case 1:
+        case B::DisplayRange:
             run(later_.DisplayRange);
             break;
-        case 2:
+        case B::PulseWidth:
             pulseWidthButton();
             break;
-        case 3:
+        case B::Velocity:
             velocityButton();
             break;
-        case 4:
+        case B::Gain:
             gainButton();
             break;
-        case 5:
+        case B::WaveA:
             methodButtons_.CaptureWaveA();
             break;
-        case 6:
+        case B::WaveB:
             methodButtons_.HoldWaveB();
             break;
-        case 7:
+        case B::VerticalMove:
             verticalMoveButton();
             break;
-        case 8:
+        case B::SaveWave:
             run(later_.SaveWave);
             break;
-        // Button 9 lives on a hidden panel: a press from code runs the prologue only.
-        case 9:
+        // This button lives on a hidden panel: a press from code runs the prologue only.
+        case B::HiddenStartCursor:
             break;
-        case 10:
+        case B::StartCursor:
             run(later_.StartCursor);
             break;
-        case 11:
+        case B::EndCursor:
             run(later_.EndCursor);
             break;
-        case 12:
+        case B::ShutDown:
             run(later_.ShutDown);
             break;
-        case 13:
+        case B::WaveFiles:
             run(later_.OpenWaveBrowser);
             break;
-        case 14:
+        case B::Export:
             run(later_.ExportFiles);
             break;
-        case 15:
+        case B::TriggerMode:
             triggerModeButton();
             break;
-        case 16:
+        case B::Difference:
             methodButtons_.SubtractWaveB();
             break;
-        case 17:
+        case B::VelocityList:
             velocityListButton();
             break;
-        case 18:
+        case B::VelocityBack:
             velocityBackButton();
             break;
-        case 19:
+        case B::BrowserBack:
             run(later_.BrowserBack);
             break;
-        case 20:
+        case B::BrowserOk:
             run(later_.ConfirmWaveBrowser);
             break;
-        case 21:
+        case B::DeleteFile:
             run(later_.DeleteFile);
-            break;
-        default:
             break;
     }
 }
 
 void CommandMenu::pulseWidthButton() {
-    MainScreen& screen = ctx_.screen;
     if (ctx_.state.Method == 3) {
-        screen("cmdUp").setVisible(false);
-        screen("cmdDown").setVisible(false);
+        ui_.cmdUp.setVisible(false);
+        ui_.cmdDown.setVisible(false);
         run(later_.frmDelay);
     } else {
-        screen("cmdUp").setVisible(true);
-        screen("cmdDown").setVisible(true);
+        ui_.cmdUp.setVisible(true);
+        ui_.cmdDown.setVisible(true);
     }
     ctx_.state.WaitingTrig = false;
-    for (const char* key : {"cmdLeft", "cmdRight", "cmdStopLineMove", "cmdRun"})
-        screen(key).setVisible(false);
+    for (form::Control* key : {&ui_.cmdLeft, &ui_.cmdRight, &ui_.cmdStopLineMove, &ui_.cmdRun})
+        key->setVisible(false);
 }
 
 void CommandMenu::setVelocitySubmenu(bool open) {
-    for (int i : VelocitySubmenuButtons) ctx_.screen("cmdSelect", i).setVisible(open);
-    for (int i : MainMenuButtons) ctx_.screen("cmdSelect", i).setVisible(!open);
+    for (MenuButton b : VelocitySubmenuButtons) ui_.cmdSelect[b].setVisible(open);
+    for (MenuButton b : MainMenuButtons) ui_.cmdSelect[b].setVisible(!open);
 }
 
 void CommandMenu::velocityButton() {
     Instrument& s = ctx_.state;
     if (pulseOrArcMethod(s)) {
-        ctx_.screen("lblwavespeed").setCaption(velocityText(s.Velocity));
+        ui_.lblwavespeed.setCaption(velocityText(s.Velocity));
         setVelocitySubmenu(true);
     }
     run(later_.ShowCursors);
@@ -239,7 +252,7 @@ void CommandMenu::verticalMoveButton() {
     s.WaitingTrig = false;
     ShowUpDownKeys(ctx_.screen);
     s.VertMode = 1;
-    ctx_.screen("cmdSelect", 7).setCaption(inLanguage(ctx_.screen, menu_text::WaveVerticalMove));
+    ui_.cmdSelect[B::VerticalMove].setCaption(inLanguage(ctx_.screen, menu_text::WaveVerticalMove));
 }
 
 void CommandMenu::triggerModeButton() {
@@ -254,16 +267,16 @@ void CommandMenu::velocityListButton() {
     Instrument& s = ctx_.state;
     if (!pulseOrArcMethod(s)) return;
     run(later_.VelocitySet);
-    ctx_.screen("lblwavespeed").setCaption(velocityText(s.Velocity));
+    ui_.lblwavespeed.setCaption(velocityText(s.Velocity));
 }
 
 void CommandMenu::velocityBackButton() {
     Instrument& s = ctx_.state;
     if (!pulseOrArcMethod(s)) return;
-    ctx_.screen("lblwavespeed").setCaption(velocityText(s.Velocity));
+    ui_.lblwavespeed.setCaption(velocityText(s.Velocity));
     setVelocitySubmenu(false);
-    ctx_.screen("cmdUp").setVisible(false);
-    ctx_.screen("cmdDown").setVisible(false);
+    ui_.cmdUp.setVisible(false);
+    ui_.cmdDown.setVisible(false);
 }
 
 void CommandMenu::lblcablelength_Click() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/menu_button.h"
 #include "core/velocity_text.h"
 #include "panel/menu_context.h"
 #include "panel/menu_operations.h"
@@ -15,9 +16,7 @@
 
 namespace korvan::app {
 
-inline constexpr int SoftButtonCount = 22;
-// The trigger-mode indicator: five presses in a row open the terminate prompt.
-inline constexpr int TriggerModeButton = 15;
+// Five presses in a row of the trigger-mode indicator open the terminate prompt.
 inline constexpr std::int16_t TerminatePresses = 5;
 
 class CommandMenu {
@@ -40,8 +39,8 @@ class CommandMenu {
     MethodButtons& methodButtons() { return methodButtons_; }
 
   private:
-    void prologue(int index);
-    void action(int index);
+    void prologue(MenuButton pressed);
+    void action(MenuButton pressed);
     void resetCursorCycles();
     void applyOutputCableCoefficient();
     bool button7StepsOutputCable();
@@ -56,6 +55,7 @@ class CommandMenu {
     void setVelocitySubmenu(bool open);
 
     MenuContext ctx_;
+    MainControls& ui_;
     AcquisitionOperations acquisition_;
     LaterActions later_;
     MethodButtons methodButtons_;

@@ -2,7 +2,7 @@
 
 namespace korvan::app {
 
-void GainFloor(Instrument& state) {
+void GainFloor(MeasurementSettings& state) {
     if (state.RangeIndex <= 3 && state.Gain <= 2) state.Gain = 2;
     if (state.RangeIndex == 1 && state.Gain <= 3) state.Gain = 3;
 }

@@ -8,6 +8,6 @@ namespace korvan::app {
 
 // Raises Gain in place: to 2 for RangeIndex 1..3, to 3 for RangeIndex 1.
 // Callers decide in which methods it applies.
-void GainFloor(Instrument& state);
+void GainFloor(MeasurementSettings& settings);
 
 }  // namespace korvan::app

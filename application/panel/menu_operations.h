@@ -1,18 +1,10 @@
 #pragma once
 // What the command menu starts in other subsystems. The composition root binds
-// each to its owner; an operation left unbound does nothing, so the menu runs
-// while the subsystems behind some buttons are still to come.
+// each to its owner, or to notBuiltYet while the feature is still to come.
 
-#include <functional>
+#include "core/operation.h"
 
 namespace korvan::app {
-
-using Operation = std::function<void()>;
-
-// Runs the operation when it is bound.
-inline void run(const Operation& operation) {
-    if (operation) operation();
-}
 
 // The acquisition cycle and the drawing, used on every press and by the
 // method and capture buttons.
@@ -34,8 +26,7 @@ struct AcquisitionOperations {
 };
 
 // The buttons and dialogs that belong to other subsystems. Each is what the
-// button does after the common prologue; until bound, the press runs the
-// prologue only.
+// button does after the common prologue.
 struct LaterActions {
     // Button 1: WaitingTrig off, no side keys, T2 := 0, DialogLength shown.
     Operation DisplayRange;
@@ -67,5 +58,39 @@ struct LaterActions {
     Operation ConfirmWaveBrowser;
     Operation DeleteFile;
 };
+
+// Every slot under its name: the composition root's test checks that the
+// built program leaves none empty.
+template <class Visit>
+void forEachSlot(AcquisitionOperations& o, Visit visit) {
+    visit("RearmTrigger", o.RearmTrigger);
+    visit("ApplyGain", o.ApplyGain);
+    visit("ArmAcquisition", o.ArmAcquisition);
+    visit("CapturePass", o.CapturePass);
+    visit("MethodChanged", o.MethodChanged);
+    visit("Drawing", o.Drawing);
+    visit("ShowGainBar", o.ShowGainBar);
+}
+
+template <class Visit>
+void forEachSlot(LaterActions& a, Visit visit) {
+    visit("DisplayRange", a.DisplayRange);
+    visit("DialogLength", a.DialogLength);
+    visit("frmDelay", a.frmDelay);
+    visit("ShowCursors", a.ShowCursors);
+    visit("RestoreCursors", a.RestoreCursors);
+    visit("Calculate", a.Calculate);
+    visit("SaveWave", a.SaveWave);
+    visit("StartCursor", a.StartCursor);
+    visit("EndCursor", a.EndCursor);
+    visit("ShutDown", a.ShutDown);
+    visit("OpenWaveBrowser", a.OpenWaveBrowser);
+    visit("ExportFiles", a.ExportFiles);
+    visit("TerminatePrompt", a.TerminatePrompt);
+    visit("VelocitySet", a.VelocitySet);
+    visit("BrowserBack", a.BrowserBack);
+    visit("ConfirmWaveBrowser", a.ConfirmWaveBrowser);
+    visit("DeleteFile", a.DeleteFile);
+}
 
 }  // namespace korvan::app

@@ -39,10 +39,10 @@ CaptureCommand captureCommandOf(std::int16_t method) {
 }
 
 MethodButtons::MethodButtons(MenuContext& ctx, const AcquisitionOperations& ops)
-    : ctx_(ctx), ops_(ops) {}
+    : ctx_(ctx), ui_(ctx.screen.ui()), ops_(ops) {}
 
-void MethodButtons::caption(const char* name, int index, Bilingual text) {
-    ctx_.screen(name, index).setCaption(inLanguage(ctx_.screen, text));
+void MethodButtons::caption(form::Control& control, Bilingual text) {
+    control.setCaption(inLanguage(ctx_.screen, text));
 }
 
 void MethodButtons::SwitchMethod() {
@@ -53,9 +53,9 @@ void MethodButtons::SwitchMethod() {
     if (s.MethodStep > 2) s.MethodStep = 0;
 
     s.WaveBStep = 2;
-    caption("cmdSelect", 6, menu_text::WaveB);
+    caption(ui_.cmdSelect[MenuButton::WaveB], menu_text::WaveB);
 
-    form::Control& indicator = screen("cmdSelect", 15);
+    form::Control& indicator = ui_.cmdSelect[MenuButton::TriggerMode];
     indicator.setBackColor(IndicatorIdle);
     indicator.setCaption(inLanguage(screen, menu_text::NormalTrig));
 
@@ -80,35 +80,33 @@ void MethodButtons::SwitchMethod() {
             break;
     }
 
-    screen("cmdSelect", 16).setVisible(s.Method == 1);
+    ui_.cmdSelect[MenuButton::Difference].setVisible(s.Method == 1);
     std::fill_n(s.WaveA.begin(), TraceSamples, 0);
     run(ops_.Drawing);
 }
 
 // The title of the pulse-width line and the width of the current range.
 void MethodButtons::showPulseWidthTexts() {
-    caption("lblwavespeedname", 2, menu_text::PulseWidthTitle);
+    caption(ui_.lblwavespeedname[2], menu_text::PulseWidthTitle);
     if (const char* label = pulseWidthLabel(ctx_.state.RangeIndex))
-        ctx_.screen("lblPulseWidth").setCaption(label);
+        ui_.lblPulseWidth.setCaption(label);
 }
 
 void MethodButtons::showPulseWidthLine() {
-    MainScreen& screen = ctx_.screen;
-    screen("lblPulseWidth").setVisible(true);
-    screen("lblwavespeedname", 2).setVisible(true);
+    ui_.lblPulseWidth.setVisible(true);
+    ui_.lblwavespeedname[2].setVisible(true);
 }
 
 void MethodButtons::setUpLowVoltagePulse() {
     Instrument& s = ctx_.state;
-    MainScreen& screen = ctx_.screen;
     GainFloor(s);
     run(ops_.ApplyGain);
     s.Method = 1;
     s.OverlayOn = FlagFalse;
-    caption("cmdSelect", 2, menu_text::PulseWidth);
-    caption("lblMethod", -1, menu_text::LowVoltagePulse);
-    caption("cmdSelect", 7, menu_text::WaveVerticalMove);
-    screen("lblCableOutLength").setVisible(false);
+    caption(ui_.cmdSelect[MenuButton::PulseWidth], menu_text::PulseWidth);
+    caption(ui_.lblMethod, menu_text::LowVoltagePulse);
+    caption(ui_.cmdSelect[MenuButton::VerticalMove], menu_text::WaveVerticalMove);
+    ui_.lblCableOutLength.setVisible(false);
     showPulseWidthLine();
     run(ops_.MethodChanged);
     showPulseWidthTexts();
@@ -116,17 +114,16 @@ void MethodButtons::setUpLowVoltagePulse() {
 
 void MethodButtons::setUpStableArc() {
     Instrument& s = ctx_.state;
-    MainScreen& screen = ctx_.screen;
     GainFloor(s);
     run(ops_.ApplyGain);
     s.OverlayOn = FlagFalse;
     s.Method = 2;
-    caption("cmdSelect", 2, menu_text::PulseWidth);
-    caption("lblMethod", -1, menu_text::StableArc);
+    caption(ui_.cmdSelect[MenuButton::PulseWidth], menu_text::PulseWidth);
+    caption(ui_.lblMethod, menu_text::StableArc);
     // From now on button 7 steps the output cable, and the menu's prologue
     // recognises this method by that caption.
-    caption("cmdSelect", 7, menu_text::OutputCable);
-    screen("lblCableOutLength").setVisible(true);
+    caption(ui_.cmdSelect[MenuButton::VerticalMove], menu_text::OutputCable);
+    ui_.lblCableOutLength.setVisible(true);
     run(ops_.MethodChanged);
     showPulseWidthLine();
     showPulseWidthTexts();
@@ -134,7 +131,6 @@ void MethodButtons::setUpStableArc() {
 
 void MethodButtons::setUpPulseCurrent() {
     Instrument& s = ctx_.state;
-    MainScreen& screen = ctx_.screen;
     // Gain 1 reaches the board; the method itself then works at gain 0.
     s.Gain = 1;
     run(ops_.ApplyGain);
@@ -143,21 +139,21 @@ void MethodButtons::setUpPulseCurrent() {
     s.Gain = 0;
     s.WaveBOffset = 0;
     s.Method = 3;
-    caption("cmdSelect", 2, menu_text::TrigDelay);
-    caption("cmdSelect", 6, menu_text::XAxis);
-    caption("lblMethod", -1, menu_text::PulseCurrent);
-    caption("cmdSelect", 7, menu_text::WaveVerticalMove);
-    screen("lblCableOutLength").setVisible(false);
+    caption(ui_.cmdSelect[MenuButton::PulseWidth], menu_text::TrigDelay);
+    caption(ui_.cmdSelect[MenuButton::WaveB], menu_text::XAxis);
+    caption(ui_.lblMethod, menu_text::PulseCurrent);
+    caption(ui_.cmdSelect[MenuButton::VerticalMove], menu_text::WaveVerticalMove);
+    ui_.lblCableOutLength.setVisible(false);
     s.Velocity = 160;
-    screen("lblwavespeed").setCaption("160");
-    screen("lblPulseWidth").setVisible(false);
-    screen("lblwavespeedname", 2).setVisible(false);
-    screen.surface("picmain").clear();
+    ui_.lblwavespeed.setCaption("160");
+    ui_.lblPulseWidth.setVisible(false);
+    ui_.lblwavespeedname[2].setVisible(false);
+    ui_.picmain.clear();
     run(ops_.MethodChanged);
 }
 
 void MethodButtons::waitForPreviousShot() {
-    form::Control& waveA = ctx_.screen("cmdSelect", 5);
+    form::Control& waveA = ui_.cmdSelect[MenuButton::WaveA];
     const std::uint32_t start = ctx_.loop.tickCount();
     while (waveA.tag() == "stop") {
         ctx_.loop.doEvents();
@@ -176,7 +172,7 @@ bool MethodButtons::sendCaptureCommand() {
     // A wave file of another method carries no capture command: the board is
     // armed, but the panel controller is not asked to fire.
     if (command.code == 0) return true;
-    form::Control& indicator = screen("cmdSelect", 15);
+    form::Control& indicator = ui_.cmdSelect[MenuButton::TriggerMode];
     indicator.setBackColor(IndicatorCapturing);
     indicator.setCaption(inLanguage(screen, command.indicator));
     if (ctx_.serial.SendPanelCommand(command.code)) return true;
@@ -189,22 +185,23 @@ void MethodButtons::CaptureWaveA() {
     Instrument& s = ctx_.state;
     MainScreen& screen = ctx_.screen;
 
-    screen.timer("TimerFault").setTag("stop");
-    screen("cmdSelect", 15).setBackColor(IndicatorCapturing);
+    ui_.TimerFault.setTag("stop");
+    ui_.cmdSelect[MenuButton::TriggerMode].setBackColor(IndicatorCapturing);
     waitForPreviousShot();
     s.T1 = 0;
 
     if (s.Method == 1 || s.Method == 2) GainFloor(s);
-    screen("lblVolDiv").setCaption(std::to_string(s.Gain));
+    ui_.lblVolDiv.setCaption(std::to_string(s.Gain));
     run(ops_.ShowGainBar);
 
     run(ops_.ArmAcquisition);
     s.SampleInterval = 12.5;
 
-    for (const char* key : {"cmdUp", "cmdDown", "cmdLeft", "cmdRight", "cmdStopLineMove"})
-        screen(key).setVisible(false);
-    screen("cmdRun").setVisible(s.Method == 2);
-    screen("cmdSelect", 16).setVisible(s.Method == 1);
+    for (form::Control* key :
+         {&ui_.cmdUp, &ui_.cmdDown, &ui_.cmdLeft, &ui_.cmdRight, &ui_.cmdStopLineMove})
+        key->setVisible(false);
+    ui_.cmdRun.setVisible(s.Method == 2);
+    ui_.cmdSelect[MenuButton::Difference].setVisible(s.Method == 1);
 
     if (!sendCaptureCommand()) {
         ctx_.boxes.show(inLanguage(screen, menu_text::NoPanelController), ApplicationTitle);
@@ -224,12 +221,12 @@ void MethodButtons::HoldWaveB() {
     HideSideKeys(screen);
 
     if (s.Method == 3) {
-        screen("cmdSelect", 16).setVisible(false);
+        ui_.cmdSelect[MenuButton::Difference].setVisible(false);
         s.OverlayOn = FlagTrue;
         s.WaitingTrig = false;
         s.WaveBShown = FlagTrue;
         copyWaveAToB();
-        caption("cmdSelect", 6, menu_text::XAxis);
+        caption(ui_.cmdSelect[MenuButton::WaveB], menu_text::XAxis);
         ShowLeftRightKeys(screen);
         s.MoveStep = static_cast<std::int16_t>(2 * s.sWidth / 800 + 1);
         run(ops_.Drawing);
@@ -239,11 +236,11 @@ void MethodButtons::HoldWaveB() {
     if (s.WaveBStep > 1) s.WaveBStep = 0;
     s.WaveBStep = static_cast<std::int16_t>(s.WaveBStep + 1);
     if (s.WaveBStep == 1) {
-        caption("cmdSelect", 6, menu_text::ClearB);
+        caption(ui_.cmdSelect[MenuButton::WaveB], menu_text::ClearB);
         s.WaveBShown = FlagTrue;
     } else {
         if (s.MoveStep == 0) s.MoveStep = 1;
-        caption("cmdSelect", 6, menu_text::WaveB);
+        caption(ui_.cmdSelect[MenuButton::WaveB], menu_text::WaveB);
         s.WaveBShown = FlagFalse;
     }
     copyWaveAToB();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "files/menu_texts.h"
+#include "core/menu_texts.h"
 #include "panel/menu_context.h"
 #include "panel/menu_operations.h"
 
@@ -54,9 +54,10 @@ class MethodButtons {
     void waitForPreviousShot();
     bool sendCaptureCommand();
     void copyWaveAToB();
-    void caption(const char* name, int index, Bilingual text);
+    void caption(form::Control& control, Bilingual text);
 
     MenuContext& ctx_;
+    MainControls& ui_;
     const AcquisitionOperations& ops_;
 };
 

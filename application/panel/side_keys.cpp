@@ -6,24 +6,27 @@ namespace korvan::app {
 
 namespace {
 
-void setVisible(MainScreen& screen, std::initializer_list<const char*> names, bool visible) {
-    for (const char* name : names) screen(name).setVisible(visible);
+void setVisible(std::initializer_list<form::Control*> keys, bool visible) {
+    for (form::Control* key : keys) key->setVisible(visible);
 }
 
 }  // namespace
 
 void ShowUpDownKeys(MainScreen& screen) {
-    setVisible(screen, {"cmdUp", "cmdDown"}, true);
-    setVisible(screen, {"cmdLeft", "cmdRight", "cmdStopLineMove", "cmdRun"}, false);
+    MainControls& ui = screen.ui();
+    setVisible({&ui.cmdUp, &ui.cmdDown}, true);
+    setVisible({&ui.cmdLeft, &ui.cmdRight, &ui.cmdStopLineMove, &ui.cmdRun}, false);
 }
 
 void ShowLeftRightKeys(MainScreen& screen) {
-    setVisible(screen, {"cmdLeft", "cmdRight", "cmdStopLineMove"}, true);
-    setVisible(screen, {"cmdUp", "cmdDown", "cmdRun"}, false);
+    MainControls& ui = screen.ui();
+    setVisible({&ui.cmdLeft, &ui.cmdRight, &ui.cmdStopLineMove}, true);
+    setVisible({&ui.cmdUp, &ui.cmdDown, &ui.cmdRun}, false);
 }
 
 void HideSideKeys(MainScreen& screen) {
-    setVisible(screen, {"cmdUp", "cmdDown", "cmdLeft", "cmdRight", "cmdStopLineMove", "cmdRun"},
+    MainControls& ui = screen.ui();
+    setVisible({&ui.cmdUp, &ui.cmdDown, &ui.cmdLeft, &ui.cmdRight, &ui.cmdStopLineMove, &ui.cmdRun},
                false);
 }
 

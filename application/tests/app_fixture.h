@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/frm_main.h"
 #include "fake_tarnixio.h"
 #include "form/desktop.h"
 #include "form/virtual_event_loop.h"
+#include "root/frm_main.h"
 #include "services/fake_power_off.h"
 #include "services/fake_serial_port.h"
 #include "test_support/temp_folder.h"

@@ -21,14 +21,14 @@ using CommandMenuTest = MenuFixture;
 
 TEST_F(CommandMenuTest, EveryPressTurnsTheButtonsYellowAndThePressedOneRedButNotTheIndicator) {
     constexpr form::Color IndicatorMark{0x123456};
-    for (int index = 0; index < SoftButtonCount; ++index) {
+    for (int index = 0; index < MenuButtonCount; ++index) {
         SCOPED_TRACE("button " + std::to_string(index));
-        for (int i = 0; i < SoftButtonCount; ++i) button(i).setBackColor(form::Color{0x00FF00});
+        for (int i = 0; i < MenuButtonCount; ++i) button(i).setBackColor(form::Color{0x00FF00});
         button(15).setBackColor(IndicatorMark);
 
         press(index);
 
-        for (int i = 0; i < SoftButtonCount; ++i) {
+        for (int i = 0; i < MenuButtonCount; ++i) {
             if (i == 15) continue;
             EXPECT_EQ(button(i).backColor(), i == index ? Red : Yellow) << "button " << i;
         }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "core/acquisition.h"
+#include "panel/command_menu.h"
 
 namespace korvan::app::testing {
 namespace {
@@ -28,6 +30,30 @@ TEST_F(FrmMainTest, MethodChangeReloadsTheOutputCableCorrection) {
     control("cmdSelect", 0).click();  // to the pulse-current method
     EXPECT_EQ(app->state().Method, 3);
     EXPECT_EQ(app->state().OutCableCoef, 31);
+}
+
+// Every operation the composition root offers is bound in the built program: a
+// slot added without a binding fails here, not as a silent dead button.
+TEST_F(FrmMainTest, TheBuiltProgramLeavesNoOperationSlotEmpty) {
+    FrmMain& frm = create();
+    std::vector<std::string> empty;
+    auto check = [&](const char* name, const auto& slot) {
+        if (!slot) empty.emplace_back(name);
+    };
+    forEachSlot(frm.menu().acquisition(), check);
+    forEachSlot(frm.menu().later(), check);
+    forEachSlot(frm.acquisition().hooks(), check);
+    if (!frm.serial().onComm) empty.emplace_back("MSComm1_onComm");
+    EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
+}
+
+TEST_F(FrmMainTest, APressOfAFeatureStillToComeLogsOneLineAndShowsNothing) {
+    startApp();
+    const std::size_t boxes = desktop.messageBoxes().log().size();
+    logLines.clear();
+    control("cmdSelect", indexOf(MenuButton::ShutDown)).click();
+    EXPECT_EQ(logLines, std::vector<std::string>{"not built yet: ShutDown"});
+    EXPECT_EQ(desktop.messageBoxes().log().size(), boxes);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "app_fixture.h"
-#include "files/ini_values.h"
+#include "core/ini_values.h"
 #include "services/settings_file.h"
 #include "services/text_encoding.h"
 

@@ -1,7 +1,7 @@
 // Start-up of the main form: the screen it leaves, its messages, their order,
 // and the board set-up calls.
 
-#include "core/startup.h"
+#include "root/startup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

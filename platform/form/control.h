@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/color.h"
+#include "form/event_slot.h"
 
 namespace korvan::form {
 
@@ -118,15 +119,16 @@ class Control {
 
     // Events, raised by the view for real input, by the automation socket and
     // by code ("pressing a button from code raises its click").
-    std::function<void()> onClick;
-    std::function<void()> onDblClick;
-    std::function<void(MouseButton, double x, double y)> onMouseDown;
-    std::function<void(MouseButton, double x, double y)> onMouseMove;
-    std::function<void(MouseButton, double x, double y)> onMouseUp;
-    std::function<void(int keyCode)> onKeyDown;
-    std::function<void(int keyCode)> onKeyUp;
+    // Each takes one handler; binding a second one throws.
+    EventSlot<> onClick;
+    EventSlot<> onDblClick;
+    EventSlot<MouseButton, double, double> onMouseDown;
+    EventSlot<MouseButton, double, double> onMouseMove;
+    EventSlot<MouseButton, double, double> onMouseUp;
+    EventSlot<int> onKeyDown;
+    EventSlot<int> onKeyUp;
     // Character input; a handler may set the code to 0 to swallow the key.
-    std::function<void(int& keyAscii)> onKeyPress;
+    EventSlot<int&> onKeyPress;
 
     void click();
     void doubleClick();

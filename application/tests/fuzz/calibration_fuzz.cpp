@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/calibration.h"
-#include "files/ini_values.h"
+#include "core/ini_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "root/startup.h"
 
 #include <array>
 #include <cmath>
@@ -16,12 +16,13 @@ constexpr int Line3Count = 12;
 constexpr int Line4Count = 9;
 
 void setGrid(MainScreen& screen, bool shown) {
-    for (int i = 0; i < Line3Count; ++i) screen("Line3", i).setVisible(shown);
-    for (int i = 0; i < Line4Count; ++i) screen("Line4", i).setVisible(shown);
+    MainControls& ui = screen.ui();
+    for (int i = 0; i < Line3Count; ++i) ui.Line3[i].setVisible(shown);
+    for (int i = 0; i < Line4Count; ++i) ui.Line4[i].setVisible(shown);
 }
 
-void hide(MainScreen& screen, std::initializer_list<const char*> names) {
-    for (const char* name : names) screen(name).setVisible(false);
+void hide(std::initializer_list<form::Control*> controls) {
+    for (form::Control* control : controls) control->setVisible(false);
 }
 
 void setTraceScale(form::Surface& surface, double width) {
@@ -50,6 +51,7 @@ void RunStartup(StartupContext& ctx) {
 void LoadPhase(StartupContext& ctx) {
     Instrument& s = ctx.state;
     MainScreen& screen = ctx.screen;
+    MainControls& ui = screen.ui();
 
     // L1. Nothing shows help on this platform; the path is kept for when
     // something does.
@@ -67,35 +69,36 @@ void LoadPhase(StartupContext& ctx) {
     s.ArcOnset = 0;
 
     // L3.
-    hide(screen, {"fileoutput", "PictureAll", "PicturePart", "File1", "File2", "Label4", "Label5",
-                  "FrameCopyFileBar", "picCopyFileBar", "viewfigure", "wavefilelist", "showmessage",
-                  "Line1", "Line2"});
-    screen("cmdSelect", 16).setVisible(true);
-    for (int i = 17; i <= 21; ++i) screen("cmdSelect", i).setVisible(false);
+    hide({&ui.fileoutput, &ui.PictureAll, &ui.PicturePart, &ui.File1, &ui.File2, &ui.Label4,
+          &ui.Label5, &ui.FrameCopyFileBar, &ui.picCopyFileBar, &ui.viewfigure, &ui.wavefilelist,
+          &ui.showmessage, &ui.Line1, &ui.Line2});
+    ui.cmdSelect[MenuButton::Difference].setVisible(true);
+    for (int i = indexOf(MenuButton::VelocityList); i <= indexOf(MenuButton::DeleteFile); ++i)
+        ui.cmdSelect[i].setVisible(false);
 
     // L4.
     setGrid(screen, true);
     for (int i = 1; i <= 7; ++i) {
-        screen("Line4", i).setVisible(false);
-        screen("Line9", i).setVisible(false);
+        ui.Line4[i].setVisible(false);
+        ui.Line9[i].setVisible(false);
     }
 
     // L5.
     s.Velocity = 160;
-    screen("lblwavespeed").setCaption(std::to_string(static_cast<long>(s.Velocity)));
+    ui.lblwavespeed.setCaption(std::to_string(static_cast<long>(s.Velocity)));
     s.LScope = static_cast<std::int32_t>(std::floor(2 * s.Velocity));
-    screen("lblcablelength").setCaption(std::to_string(s.LScope));
+    ui.lblcablelength.setCaption(std::to_string(s.LScope));
 
     // L6.
-    screen("lbltestdate").setCaption(dateText(ctx.loop.today()));
+    ui.lbltestdate.setCaption(dateText(ctx.loop.today()));
 
     // L7.
     s.Method = 1;
     LoadCalibration(s, ctx.appFolder, ctx.log);
 
     // L8.
-    screen("lbldefault").setCaption("");
-    screen("lbltimedelay").setCaption("");
+    ui.lbldefault.setCaption("");
+    ui.lbltimedelay.setCaption("");
 
     // L9.
     s.Xmove = 1;
@@ -103,9 +106,10 @@ void LoadPhase(StartupContext& ctx) {
 
     // L10.
     s.sWidth = static_cast<std::int32_t>(std::floor(200 / s.Velocity)) * s.LScope;
-    for (const char* name : {"picmain", "pic", "PictureAll", "PicturePart", "viewfigure"})
-        setTraceScale(screen.surface(name), s.sWidth);
-    setTraceScale(screen.surface("picZoom"), 200);
+    for (form::Surface* trace :
+         {&ui.picmain, &ui.pic, &ui.PictureAll, &ui.PicturePart, &ui.viewfigure})
+        setTraceScale(*trace, s.sWidth);
+    setTraceScale(ui.picZoom, 200);
 
     // L11.
     for (std::size_t i = 0; i < s.PulseCodes.size(); ++i)
@@ -124,26 +128,27 @@ void LoadPhase(StartupContext& ctx) {
 
     // L14.
     s.Gain = 1;
-    screen("lblPulseWidth").setCaption("200ns");
+    ui.lblPulseWidth.setCaption("200ns");
     s.RangeIndex = 3;
     s.PulseCode = s.PulseCodes[2];
-    hide(screen, {"cmdLeft", "cmdRight", "cmdStopLineMove", "cmdUp", "cmdDown"});
+    hide({&ui.cmdLeft, &ui.cmdRight, &ui.cmdStopLineMove, &ui.cmdUp, &ui.cmdDown});
 }
 
 void InitialiseRest(StartupContext& ctx) {
     Instrument& s = ctx.state;
     MainScreen& screen = ctx.screen;
+    MainControls& ui = screen.ui();
     tarnixio::Api& api = ctx.api;
 
     // I1.
-    screen("fileoutput").bringToFront();
-    screen("cmdSelect", 16).bringToFront();
-    screen("lblFaultType").setTag("自动");
+    ui.fileoutput.bringToFront();
+    ui.cmdSelect[MenuButton::Difference].bringToFront();
+    ui.lblFaultType.setTag("自动");
 
     // I2. The language button sits beside the confirm panel's buttons.
-    form::Control& langue = screen("cmdLangue");
-    const form::Control& ok = screen("fileoutputok");
-    const form::Control& cancel = screen("fileoutputcancel");
+    form::Control& langue = ui.cmdLangue;
+    const form::Control& ok = ui.fileoutputok;
+    const form::Control& cancel = ui.fileoutputcancel;
     langue.move(static_cast<int>(cancel.left() - 1.5 * cancel.width()), ok.top() - 120,
                 cancel.width(), cancel.height());
 

@@ -1,9 +1,8 @@
-#include "core/frm_main.h"
+#include "root/frm_main.h"
 
 #include "core/acquisition.h"
 #include "core/acquisition_gain.h"
 #include "core/calibration.h"
-#include "core/startup.h"
 #include "core/state_query.h"
 #include "display/drawing.h"
 #include "display/find_fault.h"
@@ -11,6 +10,8 @@
 #include "files/captions.h"
 #include "panel/command_menu.h"
 #include "panel/gain_floor.h"
+#include "panel/side_key_router.h"
+#include "root/startup.h"
 
 namespace korvan::app {
 
@@ -51,17 +52,18 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     operations.ShowGainBar = [this] { ShowGainBar(*screen_, state_->Gain); };
     faultFinder_ = std::make_unique<FaultFinder>(
         *state_,
-        FindFaultControls{(*screen_)("lblFaultType"), screen_->line("Line2"),
-                          screen_->timer("TimerFault"), (*screen_)("lblPulseWidth"),
-                          (*screen_)("picZoom")},
-        FindFaultOperations{.Calculate = {},
-                            .PressEndCursor = [this] { (*screen_)("cmdSelect", 11).click(); },
+        FindFaultControls{screen_->ui().lblFaultType, screen_->ui().Line2,
+                          screen_->ui().TimerFault, screen_->ui().lblPulseWidth,
+                          screen_->ui().picZoom},
+        FindFaultOperations{.Calculate = [this] { run(menu_->later().Calculate); },
+                            .PressEndCursor =
+                                [this] { screen_->ui().cmdSelect[MenuButton::EndCursor].click(); },
                             .EnglishInterface = [this] { return englishInterface(*screen_); }});
     steps_ = std::make_unique<SettingSteps>(
         *state_, boxes,
-        SteppingControls{(*screen_)("lblPulseWidth"), (*screen_)("lblwavespeed"),
-                         (*screen_)("lblVolDiv")},
-        SteppingOperations{.Calculate = {},
+        SteppingControls{screen_->ui().lblPulseWidth, screen_->ui().lblwavespeed,
+                         screen_->ui().lblVolDiv},
+        SteppingOperations{.Calculate = [this] { run(menu_->later().Calculate); },
                            .ApplyGain = [this] { acquisition_->ApplyGain(); },
                            .GainFloor = [this] { GainFloor(*state_); },
                            .Drawing = [this] { drawing_->DrawMain(); },
@@ -69,7 +71,33 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     menu_ = std::make_unique<CommandMenu>(
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
         std::move(operations));
+    sideKeys_ = std::make_unique<SideKeyRouter>(*state_, screen_->ui(), loop);
+    bindFeaturesStillToCome();
     wireEvents();
+}
+
+// Each feature that lands replaces its line here with the real binding.
+void FrmMain::bindFeaturesStillToCome() {
+    const LogSink& log = config_.log;
+    LaterActions& later = menu_->later();
+    later.DisplayRange = notBuiltYet(log, "DisplayRange");
+    later.DialogLength = notBuiltYet(log, "DialogLength");
+    later.frmDelay = notBuiltYet(log, "frmDelay");
+    later.ShowCursors = notBuiltYet(log, "ShowCursors");
+    later.RestoreCursors = notBuiltYet(log, "RestoreCursors");
+    later.Calculate = notBuiltYet(log, "Calculate");
+    later.SaveWave = notBuiltYet(log, "SaveWave");
+    later.StartCursor = notBuiltYet(log, "StartCursor");
+    later.EndCursor = notBuiltYet(log, "EndCursor");
+    later.ShutDown = notBuiltYet(log, "ShutDown");
+    later.OpenWaveBrowser = notBuiltYet(log, "OpenWaveBrowser");
+    later.ExportFiles = notBuiltYet(log, "ExportFiles");
+    later.TerminatePrompt = notBuiltYet(log, "TerminatePrompt");
+    later.VelocitySet = notBuiltYet(log, "VelocitySet");
+    later.BrowserBack = notBuiltYet(log, "BrowserBack");
+    later.ConfirmWaveBrowser = notBuiltYet(log, "ConfirmWaveBrowser");
+    later.DeleteFile = notBuiltYet(log, "DeleteFile");
+    serial_->onComm = notBuiltYet(config_.log, "MSComm1_OnComm");
 }
 
 FrmMain::~FrmMain() = default;
@@ -78,48 +106,25 @@ void FrmMain::wireEvents() {
     drawing_->connect();
     acquisition_->connect();
     menu_->connect();
-    (*screen_)("lblFaultType").onClick = [this] { faultFinder_->lblFaultType_Click(); };
-    wireStepKeys();
-    (*screen_)("cmdLangue").onClick = [this] { settings_->cmdLangue_Click(); };
-    (*screen_)("lblCableOutLength").onClick = [this] { settings_->lblCableOutLength_Click(); };
+    screen_->ui().cmdLangue.onClick = [this] { settings_->cmdLangue_Click(); };
+    screen_->ui().lblCableOutLength.onClick = [this] { settings_->lblCableOutLength_Click(); };
+    screen_->ui().lblFaultType.onClick = [this] { faultFinder_->lblFaultType_Click(); };
+    routeSideKeys();
 }
 
-// The up and down keys step what the last menu button chose; they turn red
-// while held, and only the up key counts as operator activity.
-void FrmMain::wireStepKeys() {
-    const auto step = [this](bool up) {
-        switch (state_->WorkSelect) {
-            case 2:
-                up ? steps_->PulseWidthUp() : steps_->PulseWidthDown();
-                break;
-            case 3:
-                up ? steps_->VelocityUp() : steps_->VelocityDown();
-                break;
-            case 4:
-                up ? steps_->GainUp() : steps_->GainDown();
-                break;
-            case 7:
-                up ? steps_->WaveBUp() : steps_->WaveBDown();
-                break;
-            default:
-                break;
-        }
-    };
-    form::Control& up = (*screen_)("cmdUp");
-    form::Control& down = (*screen_)("cmdDown");
-    up.onClick = [this, step] {
-        state_->MenuTime = desktop_.loop().timeOfDay();
-        step(true);
-    };
-    down.onClick = [step] { step(false); };
-    for (form::Control* key : {&up, &down}) {
-        key->onMouseDown = [key](form::MouseButton, double, double) {
-            key->setBackColor(form::colors::Red);
-        };
-        key->onMouseUp = [key](form::MouseButton, double, double) {
-            key->setBackColor(form::colors::Blue);
-        };
-    }
+// The up and down keys step what the last menu button chose.
+void FrmMain::routeSideKeys() {
+    SettingSteps& steps = *steps_;
+    sideKeys_->route(MenuButton::PulseWidth,
+                     {.up = [&steps] { steps.PulseWidthUp(); },
+                      .down = [&steps] { steps.PulseWidthDown(); }});
+    sideKeys_->route(MenuButton::Velocity, {.up = [&steps] { steps.VelocityUp(); },
+                                            .down = [&steps] { steps.VelocityDown(); }});
+    sideKeys_->route(MenuButton::Gain,
+                     {.up = [&steps] { steps.GainUp(); }, .down = [&steps] { steps.GainDown(); }});
+    sideKeys_->route(MenuButton::VerticalMove, {.up = [&steps] { steps.WaveBUp(); },
+                                                .down = [&steps] { steps.WaveBDown(); }});
+    sideKeys_->connect();
 }
 
 void FrmMain::start() {

@@ -5,7 +5,7 @@
 // text here, so that a wording is changed in one place.
 
 #include "core/main_screen.h"
-#include "files/captions.h"
+#include "core/language.h"
 
 namespace korvan::app {
 

@@ -25,6 +25,7 @@ class Acquisition;
 class CommandMenu;
 class FaultFinder;
 class SettingSteps;
+class SideKeyRouter;
 class TraceDrawing;
 
 struct FrmMainConfig {
@@ -56,10 +57,12 @@ class FrmMain : public automation::StateSource {
     TraceDrawing& drawing() { return *drawing_; }
     Acquisition& acquisition() { return *acquisition_; }
     CommandMenu& menu() { return *menu_; }
+    SideKeyRouter& sideKeys() { return *sideKeys_; }
 
   private:
     void wireEvents();
-    void wireStepKeys();
+    void bindFeaturesStillToCome();
+    void routeSideKeys();
 
     form::Desktop& desktop_;
     tarnixio::Api& api_;
@@ -75,6 +78,7 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<CommandMenu> menu_;
     std::unique_ptr<FaultFinder> faultFinder_;
     std::unique_ptr<SettingSteps> steps_;
+    std::unique_ptr<SideKeyRouter> sideKeys_;
 };
 
 }  // namespace korvan::app

@@ -1,4 +1,4 @@
-#include "files/ini_values.h"
+#include "core/ini_values.h"
 
 #include <charconv>
 #include <cmath>
