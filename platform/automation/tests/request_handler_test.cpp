@@ -367,6 +367,8 @@ TEST_F(HandlerTest, MessageBoxesAreReadAndAcknowledgedWhileTheirCallerWaits) {
     EXPECT_EQ(ask("msgbox"), "OK null");
     std::vector<std::string> seen;
     bool returned = false;
+    // The fixture's recording handler makes way for one that waits on a box.
+    button.onClick.reset();
     button.onClick = [&] {
         desktop.messageBoxes().show("文件已保存\n\"A.TDR\"", "KORVAN200");
         returned = true;
