@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "binding/dynamic_api.h"
-#include "root/frm_main.h"
 #include "files/device_settings.h"
 #include "files/settings.h"
 #include "form/desktop.h"
 #include "qt/qt_runtime.h"
+#include "root/frm_main.h"
 #include "services/power_off_actions.h"
 #include "services/qt/qt_serial_port.h"
 #include "services/settings_file.h"

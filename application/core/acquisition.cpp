@@ -8,11 +8,11 @@
 
 #include "core/acquisition_gain.h"
 #include "core/menu_button.h"
+#include "core/menu_texts.h"
 #include "core/preprocess.h"
 #include "core/saturate.h"
 #include "core/trigger_status.h"
 #include "core/velocity_text.h"
-#include "core/menu_texts.h"
 
 namespace korvan::app {
 

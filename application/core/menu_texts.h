@@ -4,8 +4,8 @@
 // languages. The display language decides which one shows. Keep every such
 // text here, so that a wording is changed in one place.
 
-#include "core/main_screen.h"
 #include "core/language.h"
+#include "core/main_screen.h"
 
 namespace korvan::app {
 

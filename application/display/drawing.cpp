@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <span>
 
+#include "core/menu_texts.h"
 #include "core/preprocess.h"
 #include "core/saturate.h"
 #include "core/trigger_status.h"
-#include "core/menu_texts.h"
 
 namespace korvan::app {
 

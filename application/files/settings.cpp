@@ -1,8 +1,8 @@
 #include "files/settings.h"
 
 #include "core/calibration.h"
-#include "files/captions.h"
 #include "core/ini_values.h"
+#include "files/captions.h"
 #include "services/text_encoding.h"
 
 namespace korvan::app {
