@@ -52,13 +52,12 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     operations.ShowGainBar = [this] { ShowGainBar(*screen_, state_->Gain); };
     faultFinder_ = std::make_unique<FaultFinder>(
         *state_,
-        FindFaultControls{screen_->ui().lblFaultType, screen_->ui().Line2,
-                          screen_->ui().TimerFault, screen_->ui().lblPulseWidth,
-                          screen_->ui().picZoom},
-        FindFaultOperations{.Calculate = [this] { run(menu_->later().Calculate); },
-                            .PressEndCursor =
-                                [this] { screen_->ui().cmdSelect[MenuButton::EndCursor].click(); },
-                            .EnglishInterface = [this] { return englishInterface(*screen_); }});
+        FindFaultControls{screen_->ui().lblFaultType, screen_->ui().Line2, screen_->ui().TimerFault,
+                          screen_->ui().lblPulseWidth, screen_->ui().picZoom},
+        FindFaultOperations{
+            .Calculate = [this] { run(menu_->later().Calculate); },
+            .PressEndCursor = [this] { screen_->ui().cmdSelect[MenuButton::EndCursor].click(); },
+            .EnglishInterface = [this] { return englishInterface(*screen_); }});
     steps_ = std::make_unique<SettingSteps>(
         *state_, boxes,
         SteppingControls{screen_->ui().lblPulseWidth, screen_->ui().lblwavespeed,
@@ -115,9 +114,8 @@ void FrmMain::wireEvents() {
 // The up and down keys step what the last menu button chose.
 void FrmMain::routeSideKeys() {
     SettingSteps& steps = *steps_;
-    sideKeys_->route(MenuButton::PulseWidth,
-                     {.up = [&steps] { steps.PulseWidthUp(); },
-                      .down = [&steps] { steps.PulseWidthDown(); }});
+    sideKeys_->route(MenuButton::PulseWidth, {.up = [&steps] { steps.PulseWidthUp(); },
+                                              .down = [&steps] { steps.PulseWidthDown(); }});
     sideKeys_->route(MenuButton::Velocity, {.up = [&steps] { steps.VelocityUp(); },
                                             .down = [&steps] { steps.VelocityDown(); }});
     sideKeys_->route(MenuButton::Gain,
