@@ -8,6 +8,7 @@
 #include "display/find_fault.h"
 #include "display/stepping.h"
 #include "files/captions.h"
+#include "panel/battery_frames.h"
 #include "panel/command_menu.h"
 #include "panel/gain_floor.h"
 #include "panel/side_key_router.h"
@@ -71,6 +72,10 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
         std::move(operations));
     sideKeys_ = std::make_unique<SideKeyRouter>(*state_, screen_->ui(), loop);
+    // The frame 0x07 goes out from the handler itself; this is the system's part.
+    batteryFrames_ = std::make_unique<BatteryFrames>(
+        *state_, *screen_, *serial_, loop, boxes,
+        BatteryFrameOperations{.SystemShutDown = [this] { (void)powerOff_.shutDown(); }});
     bindFeaturesStillToCome();
     wireEvents();
 }
@@ -96,7 +101,6 @@ void FrmMain::bindFeaturesStillToCome() {
     later.BrowserBack = notBuiltYet(log, "BrowserBack");
     later.ConfirmWaveBrowser = notBuiltYet(log, "ConfirmWaveBrowser");
     later.DeleteFile = notBuiltYet(log, "DeleteFile");
-    serial_->onComm = notBuiltYet(config_.log, "MSComm1_OnComm");
 }
 
 FrmMain::~FrmMain() = default;
@@ -105,6 +109,7 @@ void FrmMain::wireEvents() {
     drawing_->connect();
     acquisition_->connect();
     menu_->connect();
+    batteryFrames_->connect();
     screen_->ui().cmdLangue.onClick = [this] { settings_->cmdLangue_Click(); };
     screen_->ui().lblCableOutLength.onClick = [this] { settings_->lblCableOutLength_Click(); };
     screen_->ui().lblFaultType.onClick = [this] { faultFinder_->lblFaultType_Click(); };

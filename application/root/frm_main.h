@@ -22,6 +22,7 @@
 namespace korvan::app {
 
 class Acquisition;
+class BatteryFrames;
 class CommandMenu;
 class FaultFinder;
 class SettingSteps;
@@ -79,6 +80,7 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<FaultFinder> faultFinder_;
     std::unique_ptr<SettingSteps> steps_;
     std::unique_ptr<SideKeyRouter> sideKeys_;
+    std::unique_ptr<BatteryFrames> batteryFrames_;
 };
 
 }  // namespace korvan::app
