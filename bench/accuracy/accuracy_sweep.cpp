@@ -29,7 +29,6 @@
 
 #include "board.h"
 #include "board_bridge.h"
-#include "core/frm_main.h"
 #include "display/find_fault.h"
 #include "form/desktop.h"
 #include "form/line_object.h"
@@ -37,6 +36,7 @@
 #include "library.h"
 #include "panel_controller.h"
 #include "panel_line.h"
+#include "root/frm_main.h"
 #include "services/fake_power_off.h"
 #include "shot_renderer.h"
 
