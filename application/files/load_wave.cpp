@@ -1,0 +1,255 @@
+#include "files/load_wave.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "core/startup.h"
+#include "core/velocity_text.h"
+#include "wavefile/align_pulse_start.h"
+#include "wavefile/wave_reader.h"
+
+namespace korvan::app {
+
+namespace {
+
+namespace wf = wavefile;
+
+// A stored range below this is not a range the display offers.
+constexpr std::int32_t SmallestRange = 100;
+constexpr std::int32_t RangeAfterLoad = 400;
+constexpr std::int32_t RangeAtOpeningRead = 200;
+
+bool knownColumns(std::int16_t columns) {
+    return columns == wf::ColumnsWithSpareWord || columns == wf::ColumnsWithoutSpareWord;
+}
+
+// "###0.00": the seconds a read took.
+std::string secondsText(double seconds) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.2f", seconds);
+    return buffer;
+}
+
+}  // namespace
+
+void showMainMenuButtons(MainScreen& screen) {
+    for (int i = 17; i <= 21; ++i) screen("cmdSelect", i).setVisible(false);
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16})
+        screen("cmdSelect", i).setVisible(true);
+}
+
+double roundedFaultDistance(double faultDistance) {
+    if (!(faultDistance > 0)) return 0;
+    if (faultDistance > 100) return std::floor(faultDistance);
+    return std::floor(faultDistance * 10) / 10;
+}
+
+std::string fileVelocityText(double velocity) {
+    if (velocity == 0) return "160";
+    // The format rounds halves away from zero and pads to two digits.
+    const double rounded = std::round(velocity);
+    if (!std::isfinite(rounded)) return velocityText(velocity);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, rounded < 0 ? "-%02.0f" : "%02.0f", std::fabs(rounded));
+    return buffer;
+}
+
+bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth) {
+    if (velocity == 0 || !std::isfinite(velocity)) return false;
+    const double width = std::floor(300.0 / velocity) * static_cast<double>(lScope);
+    if (!(width >= std::numeric_limits<std::int32_t>::min() &&
+          width <= std::numeric_limits<std::int32_t>::max()))
+        return false;
+    sWidth = static_cast<std::int32_t>(width);
+    return true;
+}
+
+wf::WaveHeader liveHeader(const Instrument& s) {
+    return {s.Method,         s.Velocity, s.LScope,    s.TraceBaseline,           s.FaultDistance,
+            s.SampleInterval, s.TestDate, s.SpareText, s.WaveBShown != FlagFalse, s.SpareFlag};
+}
+
+void takeHeader(Instrument& s, const wf::WaveHeader& h, bool withMethod) {
+    if (withMethod) s.Method = h.Method;
+    s.Velocity = h.Velocity;
+    s.LScope = h.LScope;
+    s.TraceBaseline = h.TraceBaseline;
+    s.FaultDistance = h.FaultDistance;
+    s.SampleInterval = h.SampleInterval;
+    s.TestDate = h.TestDate;
+    s.SpareText = h.SpareText;
+    s.WaveBShown = h.WaveBShown ? FlagTrue : FlagFalse;
+    s.SpareFlag = h.SpareFlag;
+}
+
+WaveFileLoader::WaveFileLoader(Instrument& state, MainScreen& screen, form::EventLoop& loop,
+                               form::MessageBoxes& boxes, WaveLoadOperations operations)
+    : s_(state), screen_(screen), loop_(loop), boxes_(boxes), operations_(std::move(operations)) {}
+
+bool WaveFileLoader::readWholeFile() {
+    // The live arrays are lent to the record, so the read fills them in place
+    // and a failure leaves what was read so far, as the live state would.
+    wf::WaveRecord record{liveHeader(s_), std::move(s_.WaveA), std::move(s_.WaveB), s_.SpareWord};
+    wf::WaveFileReader reader{s_.datafilename};
+    wf::ReadResult result = reader.readHeader(record.header);
+    if (result.ok()) result = reader.readSamples(wf::SampleLines, s_.FileColumns, record);
+    takeHeader(s_, record.header, true);
+    s_.WaveA = std::move(record.WaveA);
+    s_.WaveB = std::move(record.WaveB);
+    s_.SpareWord = record.SpareWord;
+    return result.ok();
+}
+
+void WaveFileLoader::showMessage(const wave_text::Message& message) {
+    const std::string title = inLanguage(screen_, message.title);
+    boxes_.show(inLanguage(screen_, message.text), title.empty() ? screen_.form().title() : title);
+}
+
+void WaveFileLoader::scaleMainSurfaces() {
+    screen_.surface("picmain").setScale(0, 128, s_.sWidth, -128);
+    screen_.surface("pic").setScale(0, 128, s_.sWidth, -128);
+}
+
+void WaveFileLoader::hideBrowserList() {
+    screen_("wavefilelist").setVisible(false);
+    screen_("showmessage").setVisible(false);
+}
+
+void WaveFileLoader::damaged(WaveReadEntry entry) {
+    if (entry == WaveReadEntry::DoubleClick) {
+        screen_.surface("picmain").setScale(0, 128, s_.sWidth, -128);
+        showMessage(wave_text::DamagedDoubleClick);
+        screen_("viewfigure").setVisible(false);
+        if (operations_.DrawMain) operations_.DrawMain();
+        s_.FileLoaded = true;
+        hideBrowserList();
+        screen_.fileList("wavefilelist").refresh();
+        showMainMenuButtons(screen_);
+        return;
+    }
+    Recoverydata(screen_.surface("picmain"));
+    s_.FileLoaded = true;
+    hideBrowserList();
+    showMessage(entry == WaveReadEntry::OkButton ? wave_text::DamagedOk
+                                                 : wave_text::DamagedOpening);
+}
+
+void WaveFileLoader::refused(const wave_text::Message& okButton,
+                             const wave_text::Message& doubleClick, WaveReadEntry entry) {
+    // The browser has closed: the display goes back to the measurement kept
+    // when it opened, rather than to values the previews left behind.
+    Recoverydata(screen_.surface("picmain"));
+    showMessage(entry == WaveReadEntry::DoubleClick ? doubleClick : okButton);
+}
+
+WaveReadOutcome WaveFileLoader::LoadWaveFile(WaveReadEntry entry, double clickTime) {
+    if (!knownColumns(s_.FileColumns)) {
+        refused(wave_text::ColumnsOk, wave_text::ColumnsDoubleClick, entry);
+        return WaveReadOutcome::WrongColumns;
+    }
+    const std::int16_t liveMethod = s_.Method;
+    if (!readWholeFile()) {
+        damaged(entry);
+        return WaveReadOutcome::Damaged;
+    }
+    if (!wf::isReadableMethod(s_.Method)) {
+        // A method the instrument does not have never becomes the live one.
+        s_.Method = liveMethod;
+        refused(wave_text::MethodOk, wave_text::MethodDoubleClick, entry);
+        return WaveReadOutcome::WrongMethod;
+    }
+
+    showFaultDistance(false);
+    showVelocityAndDate();
+    wf::AlignPulseStart(s_.Method, s_.WaveA, s_.WaveB);
+
+    if (s_.LScope < SmallestRange) s_.LScope = RangeAfterLoad;
+    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth)) {
+        damaged(entry);
+        return WaveReadOutcome::Damaged;
+    }
+    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+    scaleMainSurfaces();
+    if (entry == WaveReadEntry::DoubleClick)
+        screen_("lblTimer")
+            .setCaption(wave_text::ReadTime + secondsText(loop_.timeOfDay() - clickTime));
+    if (operations_.DrawMain) operations_.DrawMain();
+    s_.FileLoaded = true;
+    hideBrowserList();
+    return WaveReadOutcome::Loaded;
+}
+
+WaveReadOutcome WaveFileLoader::OpeningRead(int fileCount) {
+    if (fileCount <= 0) return WaveReadOutcome::NotRead;
+    const WaveReadEntry entry = WaveReadEntry::OpeningRead;
+    if (!knownColumns(s_.FileColumns)) {
+        showMessage(wave_text::ColumnsOpening);
+        return WaveReadOutcome::WrongColumns;
+    }
+    const std::int16_t liveMethod = s_.Method;
+    if (!readWholeFile()) {
+        damaged(entry);
+        return WaveReadOutcome::Damaged;
+    }
+    if (!wf::isReadableMethod(s_.Method)) {
+        s_.Method = liveMethod;
+        showMessage(wave_text::MethodOk);
+        return WaveReadOutcome::WrongMethod;
+    }
+    if (s_.LScope < SmallestRange) s_.LScope = RangeAtOpeningRead;
+    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth)) {
+        damaged(entry);
+        return WaveReadOutcome::Damaged;
+    }
+    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+    screen_.surface("viewfigure").resetScale();
+    return WaveReadOutcome::Loaded;
+}
+
+void WaveFileLoader::showFaultDistance(bool keepTextWhenZero) {
+    if (s_.FaultDistance != 0) {
+        s_.FaultDistance = roundedFaultDistance(s_.FaultDistance);
+        screen_("lbldefault").setCaption(velocityText(s_.FaultDistance));
+    } else if (!keepTextWhenZero) {
+        screen_("lbldefault").setCaption("0");
+    }
+}
+
+void WaveFileLoader::showVelocityAndDate() {
+    screen_("lblwavespeed").setCaption(fileVelocityText(s_.Velocity));
+    screen_("lbltestdate").setCaption(s_.TestDate);
+}
+
+void WaveFileLoader::Recorderdata() {
+    s_.oldSamRate = s_.SampleInterval;
+    s_.oldtestdate = s_.TestDate;
+    s_.oldV = s_.Velocity;
+    s_.oldsWidth = s_.sWidth;
+    s_.oldLScope = s_.LScope;
+    s_.oldfault = s_.FaultDistance;
+    s_.baseformstatus = s_.WaveBShown != FlagFalse;
+    s_.oldWaveA = s_.WaveA;
+    s_.oldWaveB = s_.WaveB;
+}
+
+void WaveFileLoader::Recoverydata(form::Surface& myPic) {
+    s_.TestDate = s_.oldtestdate;
+    s_.SampleInterval = s_.oldSamRate;
+    s_.Velocity = s_.oldV;
+    s_.LScope = s_.oldLScope;
+    s_.sWidth = s_.oldsWidth;
+    s_.FaultDistance = s_.oldfault;
+    s_.WaveBShown = s_.baseformstatus ? FlagTrue : FlagFalse;
+    myPic.setScale(0, 128, s_.sWidth, -128);
+    s_.WaveA = s_.oldWaveA;
+    s_.WaveB = s_.oldWaveB;
+    if (operations_.DrawMain) operations_.DrawMain();
+    screen_("lblwavespeed").setCaption(fileVelocityText(s_.Velocity));
+    screen_("lblcablelength").setCaption(s_.LScope == 0 ? "640" : std::to_string(s_.LScope));
+    showFaultDistance(false);
+    screen_("lbltestdate").setCaption(s_.FileLoaded ? s_.TestDate : dateText(loop_.today()));
+}
+
+}  // namespace korvan::app

@@ -1,0 +1,96 @@
+#pragma once
+// Opening a stored measurement on the main display (LoadWaveFile), the
+// browser's opening read, and the pair Recorderdata / Recoverydata that keeps
+// the live measurement aside while the browser is up and brings it back.
+//
+// The reads take the file's fields straight into the live state in file
+// order, so a damaged file leaves the fields before the fault overwritten;
+// the entry points then recover as the operator has always seen them do.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/instrument.h"
+#include "core/main_screen.h"
+#include "files/wave_file_texts.h"
+#include "form/event_loop.h"
+#include "form/message_boxes.h"
+#include "form/surface.h"
+#include "wavefile/wave_record.h"
+
+namespace korvan::app {
+
+// Where a read was started: each shows its own messages.
+enum class WaveReadEntry { OkButton, DoubleClick, OpeningRead };
+
+// How a read ended, for the browser to carry on.
+enum class WaveReadOutcome { Loaded, NotRead, WrongColumns, WrongMethod, Damaged };
+
+// The fault distance as a file read shows it: a negative value is 0, above
+// 100 m the whole metres, otherwise one decimal cut off (235.57 -> 235,
+// 35.57 -> 35.5).
+double roundedFaultDistance(double faultDistance);
+// lblwavespeed after a read: "#00" (at least two digits, no decimals), "160"
+// for a velocity of 0.
+std::string fileVelocityText(double velocity);
+// Whole part of 300 / Velocity samples per metre, times the range; nothing
+// when the velocity is 0 or the width does not fit 32 bits (the read fails).
+bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth);
+
+// The header fields of the live state, and back; the method code only when
+// asked (the preview compares it instead).
+wavefile::WaveHeader liveHeader(const Instrument& state);
+void takeHeader(Instrument& state, const wavefile::WaveHeader& header, bool withMethod);
+
+struct WaveLoadOperations {
+    // Drawing(picmain, pic, WaveA, False).
+    std::function<void()> DrawMain;
+};
+
+// The command buttons of the main menu shown (0 to 8, 10 to 14, 16), those of
+// the browser and the velocity submenu (17 to 21) hidden.
+void showMainMenuButtons(MainScreen& screen);
+
+class WaveFileLoader {
+  public:
+    WaveFileLoader(Instrument& state, MainScreen& screen, form::EventLoop& loop,
+                   form::MessageBoxes& boxes, WaveLoadOperations operations);
+    WaveFileLoader(const WaveFileLoader&) = delete;
+    WaveFileLoader& operator=(const WaveFileLoader&) = delete;
+
+    // Reads datafilename (FileColumns as counted for it) into the live state,
+    // aligns and draws it. clickTime: the time of day of the double click.
+    WaveReadOutcome LoadWaveFile(WaveReadEntry entry, double clickTime = 0);
+    // The browser's first read of its first file: header and samples into the
+    // live state, the range shown; nothing rounded, aligned or drawn. With no
+    // file listed it ends silently.
+    WaveReadOutcome OpeningRead(int fileCount);
+
+    void Recorderdata();
+    void Recoverydata(form::Surface& myPic);
+
+    // lbldefault after rounding FaultDistance in place ("0" when it is 0).
+    void showFaultDistance(bool keepTextWhenZero);
+    // lblwavespeed, lbltestdate.
+    void showVelocityAndDate();
+
+  private:
+    // Header and all sample lines into the live state; false on a failure.
+    bool readWholeFile();
+    void showMessage(const wave_text::Message& message);
+    // A file refused before it was taken (columns, method) on OK or a double click.
+    void refused(const wave_text::Message& okButton, const wave_text::Message& doubleClick,
+                 WaveReadEntry entry);
+    void scaleMainSurfaces();
+    void hideBrowserList();
+    void damaged(WaveReadEntry entry);
+
+    Instrument& s_;
+    MainScreen& screen_;
+    form::EventLoop& loop_;
+    form::MessageBoxes& boxes_;
+    WaveLoadOperations operations_;
+};
+
+}  // namespace korvan::app

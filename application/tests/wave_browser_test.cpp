@@ -1,0 +1,416 @@
+// The wave file browser and the reads behind it, on the virtual event loop:
+// the list and its filter, the preview and the lines it reads, the three entry
+// points of a file read and their messages, Delete and Back, and the up and
+// down keys.
+
+#include "files/wave_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/instrument.h"
+#include "core/main_screen.h"
+#include "files/load_wave.h"
+#include "form/file_list.h"
+#include "form/message_boxes.h"
+#include "form/virtual_event_loop.h"
+#include "test_support/temp_folder.h"
+#include "wavefile/wave_writer.h"
+
+namespace korvan::app {
+namespace {
+
+namespace wf = wavefile;
+namespace fs = std::filesystem;
+
+// A shot with its launch at index 6: flat at 100 before it, 200 after.
+wf::WaveRecord shot(std::int16_t method, std::int32_t range, double fault = 235.5) {
+    wf::WaveRecord r;
+    r.header = {method, 160, range, 118, fault, 12.5, "02-05-2010", "", false, false};
+    for (std::size_t k = 1; k <= wf::SampleLines; ++k) {
+        r.WaveA[k] = k < 6 ? 100 : 200;
+        r.WaveB[k] = static_cast<std::int32_t>(k % 256);
+    }
+    r.SpareWord = 7;
+    return r;
+}
+
+std::string fileText(const wf::WaveRecord& record) {
+    std::string text;
+    wf::appendWaveFile(text, record);
+    return text;
+}
+
+// The text with sample line k (file line k + 1) replaced.
+std::string withSampleLine(std::string text, std::size_t k, const std::string& line) {
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < k; ++n) start = text.find("\r\n", start) + 2;
+    const std::size_t end = text.find("\r\n", start);
+    return text.replace(start, end - start, line);
+}
+
+class WaveBrowserTest : public ::testing::Test {
+  protected:
+    WaveBrowserTest() {
+        boxes.setAutoAcknowledge(true);
+        fs::create_directory(wave());
+        screen("cmdLangue").setCaption("English");  // the Chinese display
+        s.Method = 1;
+        s.LScope = 320;
+        s.sWidth = 320;
+        s.FaultDistance = 12.5;
+        s.TestDate = "12-01-2026";
+        s.WaveA[20] = 55;
+        browser.connect();
+    }
+
+    std::string wave() const { return home.path() + "/wave"; }
+    void put(const std::string& name, const std::string& text) const {
+        home.write("wave/" + name, text);
+    }
+    void put(const std::string& name, const wf::WaveRecord& record) const {
+        put(name, fileText(record));
+    }
+    form::FileList& list() { return screen.fileList("wavefilelist"); }
+    std::vector<form::MessageRecord> shown() const { return boxes.log(); }
+    void english() { screen("cmdLangue").setCaption("中文"); }
+
+    test_support::TempFolder home;
+    form::VirtualEventLoop loop;
+    form::MessageBoxes boxes{loop};
+    MainScreen screen{loop};
+    Instrument s;
+    int mainDraws = 0, previewDraws = 0, methodPresses = 0;
+    std::vector<std::int32_t> lastPreview;
+    WaveFileLoader loader{s, screen, loop, boxes, {.DrawMain = [this] { ++mainDraws; }}};
+    WaveBrowser browser{s,
+                        screen,
+                        loop,
+                        boxes,
+                        loader,
+                        home.path(),
+                        {.DrawPreview =
+                             [this](form::Surface&, Instrument::Wave& p) {
+                                 ++previewDraws;
+                                 lastPreview = p;
+                             },
+                         .ShowUpDownKeys = {},
+                         .PressMethodButton = [this] { ++methodPresses; }},
+                        [](const std::string&) {}};
+};
+
+TEST_F(WaveBrowserTest, ListsTheMethodsFilesByNameInAnyLetterCase) {
+    put("b.sim", shot(2, 640));
+    put("A.SIM", shot(2, 640));
+    put("c.Sim", shot(2, 640));
+    put("d.TDR", shot(1, 640));
+    put("e.pcm", shot(3, 640));
+    fs::create_directory(wave() + "/f.SIM");
+    s.Method = 2;
+    browser.OpenWaveBrowser();
+    EXPECT_EQ(list().entries(), (std::vector<std::string>{"A.SIM", "b.sim", "c.Sim"}));
+    EXPECT_EQ(s.FileCount, 3);
+    EXPECT_EQ(list().listIndex(), 0);
+    EXPECT_EQ(s.datafilename, wave() + "/A.SIM");
+    EXPECT_EQ(previewDraws, 1) << "selecting the first entry previews it";
+    EXPECT_TRUE(screen("wavefilelist").visible());
+    EXPECT_TRUE(screen("picPreview").visible());
+    EXPECT_TRUE(screen("cmdSelect", 20).visible());
+    EXPECT_FALSE(screen("cmdSelect", 5).visible());
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(WaveBrowserTest, PreviewReadsOnlyTheLinesOfTheRange) {
+    // Range 640, velocity 160, 12.5 ns: 1280 sample lines. A fault after them
+    // goes unnoticed; one among them is reported.
+    const std::string text = fileText(shot(1, 640));
+    put("a.tdr", withSampleLine(text, 1281, "x,y,z"));
+    put("b.tdr", withSampleLine(text, 1280, "x,y,z"));
+    // Previews a.tdr, then reads it whole: damaged. The read error moves the
+    // selection on to b.tdr, whose preview fails.
+    browser.OpenWaveBrowser();
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].text, "数据文件已损坏或格式不对,请删除");
+    EXPECT_EQ(shown()[1].text, "数据文件已损坏或格式不对,请删除");
+    EXPECT_EQ(list().listIndex(), 1);
+    EXPECT_EQ(previewDraws, 1);
+    // The preview aligned its own trace (launch at 6 moves to 11) and wave B
+    // over the lines read; wave B beyond them keeps the kept values.
+    EXPECT_EQ(lastPreview[10], 100);
+    EXPECT_EQ(lastPreview[11], 200);
+    EXPECT_EQ(lastPreview[1281], 0);
+}
+
+TEST_F(WaveBrowserTest, PreviewOfALongRangeReadsTheWholeFileInsteadOfFailing) {
+    put("long.tdr", shot(1, 50000));
+    browser.OpenWaveBrowser();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(previewDraws, 1);
+    EXPECT_EQ(lastPreview[65535], 200);
+}
+
+TEST_F(WaveBrowserTest, PreviewOfAnotherMethodsFileDrawsNothing) {
+    put("other.tdr", shot(2, 640));
+    browser.OpenWaveBrowser();
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown()[0].text, "数据文件已损坏或格式不对,请删除");
+    EXPECT_EQ(shown()[0].title, "KORVAN200");
+    EXPECT_EQ(previewDraws, 0);
+    // The opening read takes it as it is; OK then takes method 2 live.
+    browser.ConfirmWaveBrowser();
+    EXPECT_EQ(s.Method, 2);
+    EXPECT_FALSE(screen("wavefilelist").visible());
+}
+
+TEST_F(WaveBrowserTest, DeleteThenBackDeletesNothingAndDeleteThenOkDeletesTheSelected) {
+    put("a.tdr", shot(1, 640));
+    put("b.tdr", shot(1, 640));
+    browser.OpenWaveBrowser();
+    list().setListIndex(1);
+    browser.DeleteFile();
+    EXPECT_EQ(screen("cmdSelect", 19).caption(), "取消");
+    browser.BrowserBack();
+    EXPECT_EQ(screen("cmdSelect", 19).caption(), "返回");
+    EXPECT_TRUE(fs::exists(wave() + "/b.tdr"));
+    EXPECT_TRUE(screen("wavefilelist").visible()) << "the browser stays up";
+    EXPECT_EQ(methodPresses, 0);
+
+    browser.DeleteFile();
+    browser.ConfirmWaveBrowser();
+    EXPECT_FALSE(fs::exists(wave() + "/b.tdr"));
+    EXPECT_TRUE(fs::exists(wave() + "/a.tdr"));
+    EXPECT_EQ(list().entries(), std::vector<std::string>{"a.tdr"});
+    EXPECT_EQ(list().listIndex(), 0);
+    EXPECT_TRUE(screen("wavefilelist").visible());
+
+    // Deleting the last file leaves an empty list with nothing selected.
+    browser.DeleteFile();
+    browser.wavefilelist_DblClick();
+    EXPECT_TRUE(list().entries().empty());
+    EXPECT_EQ(list().listIndex(), -1);
+
+    browser.BrowserBack();
+    EXPECT_FALSE(screen("wavefilelist").visible());
+    EXPECT_TRUE(screen("cmdSelect", 13).visible());
+    EXPECT_FALSE(screen("cmdSelect", 19).visible());
+    EXPECT_EQ(methodPresses, 3);
+}
+
+TEST_F(WaveBrowserTest, DeletionRemovesOnlyAListedFileStillThere) {
+    put("a.tdr", shot(1, 640));
+    browser.OpenWaveBrowser();
+    // The entry became a folder after it was listed: it is not removed.
+    fs::remove(wave() + "/a.tdr");
+    fs::create_directory(wave() + "/a.tdr");
+    browser.DeleteFile();
+    browser.ConfirmWaveBrowser();
+    EXPECT_TRUE(fs::is_directory(wave() + "/a.tdr"));
+}
+
+TEST(WaveFileNames, OnlyPlainNamesMayBeDeleted) {
+    for (const char* bad : {"", ".", "..", "../x.tdr", "a/b.tdr", "/etc/passwd"})
+        EXPECT_FALSE(isPlainFileName(bad)) << bad;
+    EXPECT_FALSE(isPlainFileName(std::string("a\0b.tdr", 7)));
+    EXPECT_TRUE(isPlainFileName("wave2010-02-05 14时08分09秒A7.tdr"));
+    EXPECT_TRUE(isPlainFileName("..a.tdr"));
+}
+
+TEST_F(WaveBrowserTest, BackAfterPreviewsRestoresTheLiveMeasurement) {
+    put("a.tdr", shot(1, 5000, 700.25));
+    put("b.tdr", shot(1, 640, 35.57));
+    const Instrument::Wave liveB = s.WaveB;
+    browser.OpenWaveBrowser();
+    list().setListIndex(1);
+    EXPECT_EQ(screen("lbldefault").caption(), "35.5");
+    EXPECT_EQ(screen("lblcablelength").caption(), "640");
+    browser.BrowserBack();
+    EXPECT_EQ(s.LScope, 320);
+    EXPECT_EQ(s.sWidth, 320);
+    EXPECT_EQ(s.FaultDistance, 12.5);
+    EXPECT_EQ(s.TestDate, "12-01-2026");
+    EXPECT_EQ(s.WaveA[20], 55);
+    EXPECT_EQ(s.WaveB, liveB);
+    EXPECT_EQ(screen("lblcablelength").caption(), "320");
+    EXPECT_EQ(screen("lbldefault").caption(), "12.5");
+    EXPECT_EQ(screen.surface("picmain").scaleWidth(), 320);
+}
+
+TEST_F(WaveBrowserTest, AnEmptyFolderShowsAnEmptyListAndOkLeaves) {
+    browser.OpenWaveBrowser();
+    EXPECT_TRUE(list().entries().empty());
+    EXPECT_EQ(s.FileCount, 0);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_FALSE(browser.SelectNext());
+    EXPECT_FALSE(browser.SelectPrevious());
+    browser.ConfirmWaveBrowser();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_FALSE(screen("wavefilelist").visible());
+    EXPECT_FALSE(screen("showmessage").visible());
+    EXPECT_TRUE(screen("cmdSelect", 5).visible());
+    EXPECT_EQ(mainDraws, 0);
+}
+
+TEST_F(WaveBrowserTest, OkOpensTheFileAlignedRoundedAndDrawn) {
+    put("a.tdr", shot(1, 640, 235.57));
+    browser.OpenWaveBrowser();
+    browser.ConfirmWaveBrowser();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(s.FileLoaded);
+    EXPECT_EQ(mainDraws, 1);
+    EXPECT_EQ(s.FaultDistance, 235);
+    EXPECT_EQ(screen("lbldefault").caption(), "235");
+    EXPECT_EQ(screen("lbltestdate").caption(), "02-05-2010");
+    EXPECT_EQ(screen("lblwavespeed").caption(), "160");
+    // The launch at 6 moves to 11; the ten samples before it take sample 2.
+    EXPECT_EQ(s.WaveA[10], 100);
+    EXPECT_EQ(s.WaveA[11], 200);
+    EXPECT_EQ(s.SpareWord, 7);
+    EXPECT_FALSE(screen("wavefilelist").visible());
+    EXPECT_TRUE(screen("cmdSelect", 13).visible());
+}
+
+TEST_F(WaveBrowserTest, PulseCurrentFilesAreNotShifted) {
+    s.Method = 3;
+    put("a.pcm", shot(3, 640));
+    browser.OpenWaveBrowser();
+    browser.ConfirmWaveBrowser();
+    EXPECT_EQ(s.WaveA[5], 100);
+    EXPECT_EQ(s.WaveA[6], 200);
+}
+
+TEST_F(WaveBrowserTest, AStoredRangeOf50Becomes400OnOpeningAnd200AtTheOpeningRead) {
+    wf::WaveRecord r = shot(1, 50);
+    r.header.Velocity = 120;
+    put("a.tdr", r);
+    browser.OpenWaveBrowser();
+    EXPECT_EQ(s.LScope, 200);
+    EXPECT_EQ(s.sWidth, 400);
+    EXPECT_EQ(screen("lblcablelength").caption(), "200");
+    browser.ConfirmWaveBrowser();
+    EXPECT_EQ(s.LScope, 400);
+    EXPECT_EQ(s.sWidth, 800);
+    EXPECT_EQ(screen.surface("picmain").scaleWidth(), 800);
+    EXPECT_EQ(screen("lblcablelength").caption(), "400");
+}
+
+TEST(FaultDistanceRounding, WholeMetresAbove100OneDecimalBelow) {
+    struct Case {
+        double stored, shown;
+    };
+    for (const Case c :
+         {Case{235.57, 235}, {35.57, 35.5}, {-3, 0}, {0, 0}, {100, 100}, {100.9, 100}, {0.05, 0}})
+        EXPECT_EQ(roundedFaultDistance(c.stored), c.shown) << c.stored;
+}
+
+TEST(FileVelocityText, AtLeastTwoDigitsHalvesAwayFromZero) {
+    EXPECT_EQ(fileVelocityText(160), "160");
+    EXPECT_EQ(fileVelocityText(0), "160");
+    EXPECT_EQ(fileVelocityText(5), "05");
+    EXPECT_EQ(fileVelocityText(163.5), "164");
+}
+
+// A damaged file through each entry point: the message, its title, and the
+// state left behind.
+TEST_F(WaveBrowserTest, DamagedFilesShowTheMessagesOfTheirEntryPoint) {
+    const std::string good = fileText(shot(1, 640));
+    std::string fourColumns = withSampleLine(good, 1, "1,2,3,4");
+    std::string methodFive = good;
+    methodFive[0] = '5';
+    const std::string shortFile = good.substr(0, good.size() / 2);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool english;
+        bool doubleClick;
+        const char* message;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {"columns, OK", fourColumns, false, false, "数据文件出错", "KORVAN200"},
+        {"columns, OK, English", fourColumns, true, false, "Data File Err.", "KORVAN200"},
+        {"columns, double click, English", fourColumns, true, true, "数据文件出错", "KORVAN200"},
+        {"method, OK", methodFive, false, false, " 数据文件已损坏或格式不对", "打开文件出错1"},
+        {"method, OK, English", methodFive, true, false, " Data File Err.", "Open File Err."},
+        {"method, double click", methodFive, true, true, " 数据文件已损坏或格式不对",
+         "打开文件出错1"},
+        {"short, OK", shortFile, false, false, "数据文件已损坏或格式不对,请删除.", "KORVAN200"},
+        {"short, OK, English", shortFile, true, false, "Pleease delete error file!", "KORVAN200"},
+        {"short, double click", shortFile, true, true, "数据文件已损坏或格式不对,请删除.",
+         "KORVAN200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.english) english();
+        put("a.tdr", c.text);
+        browser.OpenWaveBrowser();
+        const std::size_t before = shown().size();
+        if (c.doubleClick)
+            browser.wavefilelist_DblClick();
+        else
+            browser.ConfirmWaveBrowser();
+        ASSERT_EQ(shown().size(), before + 1);
+        EXPECT_EQ(shown().back().text, c.message);
+        EXPECT_EQ(shown().back().title, c.title);
+        EXPECT_FALSE(screen("wavefilelist").visible());
+        EXPECT_TRUE(screen("cmdSelect", 5).visible()) << "the main menu is back";
+        if (c.doubleClick) {
+            EXPECT_EQ(screen("cmdSelect", 19).caption(), "返回");
+        }
+        // A file refused for its columns or method code leaves the live
+        // measurement as it was kept.
+        EXPECT_EQ(s.Method, 1);
+        if (c.text != shortFile) {
+            EXPECT_EQ(s.LScope, 320);
+        }
+        screen("cmdLangue").setCaption("English");
+    }
+}
+
+TEST_F(WaveBrowserTest, OpeningReadReportsAFileOfFourColumnsAtOnce) {
+    english();
+    put("a.tdr", withSampleLine(fileText(shot(1, 640)), 1, "1,2,3,4"));
+    browser.OpenWaveBrowser();
+    ASSERT_EQ(shown().size(), 2u) << "the preview's, then the opening read's";
+    EXPECT_EQ(shown()[0].text, "Data File Err.");
+    EXPECT_EQ(shown()[1].text, "Data File Err.");
+    EXPECT_EQ(s.LScope, 320) << "nothing was read";
+}
+
+TEST_F(WaveBrowserTest, UpAndDownKeysStopAtTheEndsAndStartFromNothing) {
+    for (const char* name : {"a.tdr", "b.tdr", "c.tdr"}) put(name, shot(1, 640));
+    list().setPattern("*.TDR");
+    list().setPath(wave());
+    ASSERT_EQ(list().listIndex(), -1);
+    EXPECT_FALSE(browser.SelectPrevious()) << "nothing selected: up does nothing";
+    EXPECT_EQ(list().listIndex(), -1);
+    EXPECT_TRUE(browser.SelectNext()) << "down selects the first entry";
+    EXPECT_EQ(list().listIndex(), 0);
+    EXPECT_EQ(previewDraws, 1) << "a change of selection previews";
+    EXPECT_FALSE(browser.SelectPrevious());
+    EXPECT_TRUE(browser.SelectNext());
+    EXPECT_TRUE(browser.SelectNext());
+    EXPECT_EQ(list().listIndex(), 2);
+    EXPECT_FALSE(browser.SelectNext());
+    EXPECT_EQ(list().listIndex(), 2);
+    EXPECT_EQ(previewDraws, 3);
+    EXPECT_TRUE(browser.SelectPrevious());
+    EXPECT_EQ(list().listIndex(), 1);
+}
+
+TEST_F(WaveBrowserTest, TheListIgnoresTapsWhileExporting) {
+    put("a.tdr", shot(1, 640));
+    list().setPattern("*.TDR");
+    list().setPath(wave());
+    s.ExportMode = true;
+    list().setListIndex(0);
+    list().doubleClick();
+    EXPECT_EQ(previewDraws, 0);
+    EXPECT_EQ(mainDraws, 0);
+    EXPECT_FALSE(s.FileLoaded);
+}
+
+}  // namespace
+}  // namespace korvan::app
