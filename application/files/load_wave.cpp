@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "core/startup.h"
 #include "core/velocity_text.h"
 #include "wavefile/align_pulse_start.h"
 #include "wavefile/wave_reader.h"
@@ -249,7 +248,10 @@ void WaveFileLoader::Recoverydata(form::Surface& myPic) {
     screen_("lblwavespeed").setCaption(fileVelocityText(s_.Velocity));
     screen_("lblcablelength").setCaption(s_.LScope == 0 ? "640" : std::to_string(s_.LScope));
     showFaultDistance(false);
-    screen_("lbltestdate").setCaption(s_.FileLoaded ? s_.TestDate : dateText(loop_.today()));
+    screen_("lbltestdate")
+        .setCaption(s_.FileLoaded
+                        ? s_.TestDate
+                        : (operations_.TodayText ? operations_.TodayText() : std::string{}));
 }
 
 }  // namespace korvan::app

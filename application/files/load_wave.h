@@ -46,6 +46,8 @@ void takeHeader(Instrument& state, const wavefile::WaveHeader& header, bool with
 struct WaveLoadOperations {
     // Drawing(picmain, pic, WaveA, False).
     std::function<void()> DrawMain;
+    // Today's date as the test-date label shows it.
+    std::function<std::string()> TodayText;
 };
 
 // The command buttons of the main menu shown (0 to 8, 10 to 14, 16), those of

@@ -4,7 +4,7 @@
 // has always shown it (misspellings included: operators know these boxes).
 // The double click speaks Chinese in both display languages.
 
-#include "files/menu_texts.h"
+#include "core/menu_texts.h"
 
 namespace korvan::app::wave_text {
 

@@ -8,10 +8,13 @@
 #include "display/find_fault.h"
 #include "display/stepping.h"
 #include "files/captions.h"
+#include "files/load_wave.h"
+#include "files/wave_browser.h"
 #include "panel/battery_frames.h"
 #include "panel/command_menu.h"
 #include "panel/gain_floor.h"
 #include "panel/side_key_router.h"
+#include "panel/side_keys.h"
 #include "root/startup.h"
 
 namespace korvan::app {
@@ -68,6 +71,20 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
                            .GainFloor = [this] { GainFloor(*state_); },
                            .Drawing = [this] { drawing_->DrawMain(); },
                            .EnglishInterface = [this] { return englishInterface(*screen_); }});
+    waveLoader_ = std::make_unique<WaveFileLoader>(
+        *state_, *screen_, loop, boxes,
+        WaveLoadOperations{.DrawMain = [this] { drawing_->DrawMain(); },
+                           .TodayText = [this] { return dateText(desktop_.loop().today()); }});
+    waveBrowser_ = std::make_unique<WaveBrowser>(
+        *state_, *screen_, loop, boxes, *waveLoader_, config_.appFolder,
+        WaveBrowserOperations{
+            .DrawPreview =
+                [this](form::Surface& picPreview, Instrument::Wave& trace) {
+                    drawing_->Drawing(picPreview, picPreview, trace, true);
+                },
+            .ShowUpDownKeys = [this] { ShowUpDownKeys(*screen_); },
+            .PressMethodButton = [this] { screen_->ui().cmdSelect[MenuButton::Method].click(); }},
+        config_.log);
     menu_ = std::make_unique<CommandMenu>(
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
         std::move(operations));
@@ -94,13 +111,13 @@ void FrmMain::bindFeaturesStillToCome() {
     later.StartCursor = notBuiltYet(log, "StartCursor");
     later.EndCursor = notBuiltYet(log, "EndCursor");
     later.ShutDown = notBuiltYet(log, "ShutDown");
-    later.OpenWaveBrowser = notBuiltYet(log, "OpenWaveBrowser");
+    later.OpenWaveBrowser = [this] { waveBrowser_->OpenWaveBrowser(); };
     later.ExportFiles = notBuiltYet(log, "ExportFiles");
     later.TerminatePrompt = notBuiltYet(log, "TerminatePrompt");
     later.VelocitySet = notBuiltYet(log, "VelocitySet");
-    later.BrowserBack = notBuiltYet(log, "BrowserBack");
-    later.ConfirmWaveBrowser = notBuiltYet(log, "ConfirmWaveBrowser");
-    later.DeleteFile = notBuiltYet(log, "DeleteFile");
+    later.BrowserBack = [this] { waveBrowser_->BrowserBack(); };
+    later.ConfirmWaveBrowser = [this] { waveBrowser_->ConfirmWaveBrowser(); };
+    later.DeleteFile = [this] { waveBrowser_->DeleteFile(); };
 }
 
 FrmMain::~FrmMain() = default;
@@ -113,6 +130,7 @@ void FrmMain::wireEvents() {
     screen_->ui().cmdLangue.onClick = [this] { settings_->cmdLangue_Click(); };
     screen_->ui().lblCableOutLength.onClick = [this] { settings_->lblCableOutLength_Click(); };
     screen_->ui().lblFaultType.onClick = [this] { faultFinder_->lblFaultType_Click(); };
+    waveBrowser_->connect();
     routeSideKeys();
 }
 
@@ -127,6 +145,18 @@ void FrmMain::routeSideKeys() {
                      {.up = [&steps] { steps.GainUp(); }, .down = [&steps] { steps.GainDown(); }});
     sideKeys_->route(MenuButton::VerticalMove, {.up = [&steps] { steps.WaveBUp(); },
                                                 .down = [&steps] { steps.WaveBDown(); }});
+    // In the browser the keys move the file list's selection.
+    const SideKeySteps fileList{.up =
+                                    [this] {
+                                        if (!waveBrowser_->SelectPrevious()) sideKeys_->StopMove();
+                                    },
+                                .down =
+                                    [this] {
+                                        if (!waveBrowser_->SelectNext()) sideKeys_->StopMove();
+                                    }};
+    for (MenuButton browserMenu :
+         {MenuButton::WaveFiles, MenuButton::BrowserBack, MenuButton::BrowserOk})
+        sideKeys_->route(browserMenu, fileList);
     sideKeys_->connect();
 }
 

@@ -28,6 +28,8 @@ class FaultFinder;
 class SettingSteps;
 class SideKeyRouter;
 class TraceDrawing;
+class WaveBrowser;
+class WaveFileLoader;
 
 struct FrmMainConfig {
     // The application folder: korvan.ini, the calibration file, JS.chm, wave/.
@@ -81,6 +83,8 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<SettingSteps> steps_;
     std::unique_ptr<SideKeyRouter> sideKeys_;
     std::unique_ptr<BatteryFrames> batteryFrames_;
+    std::unique_ptr<WaveFileLoader> waveLoader_;
+    std::unique_ptr<WaveBrowser> waveBrowser_;
 };
 
 }  // namespace korvan::app

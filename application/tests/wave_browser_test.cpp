@@ -85,7 +85,12 @@ class WaveBrowserTest : public ::testing::Test {
     Instrument s;
     int mainDraws = 0, previewDraws = 0, methodPresses = 0;
     std::vector<std::int32_t> lastPreview;
-    WaveFileLoader loader{s, screen, loop, boxes, {.DrawMain = [this] { ++mainDraws; }}};
+    WaveFileLoader loader{s,
+                          screen,
+                          loop,
+                          boxes,
+                          {.DrawMain = [this] { ++mainDraws; },
+                           .TodayText = [] { return std::string("12-14-2026"); }}};
     WaveBrowser browser{s,
                         screen,
                         loop,
