@@ -136,16 +136,19 @@ void WaveFileLoader::damaged(WaveReadEntry entry) {
 }
 
 void WaveFileLoader::refused(const wave_text::Message& okButton,
-                             const wave_text::Message& doubleClick, WaveReadEntry entry) {
+                             const wave_text::Message& doubleClick,
+                             const wave_text::Message& opening, WaveReadEntry entry) {
+    if (entry == WaveReadEntry::OpeningRead) return showMessage(opening);
     // The browser has closed: the display goes back to the measurement kept
     // when it opened, rather than to values the previews left behind.
     Recoverydata(screen_.surface("picmain"));
     showMessage(entry == WaveReadEntry::DoubleClick ? doubleClick : okButton);
 }
 
-WaveReadOutcome WaveFileLoader::LoadWaveFile(WaveReadEntry entry, double clickTime) {
+WaveReadOutcome WaveFileLoader::readChecked(WaveReadEntry entry) {
     if (!knownColumns(s_.FileColumns)) {
-        refused(wave_text::ColumnsOk, wave_text::ColumnsDoubleClick, entry);
+        refused(wave_text::ColumnsOk, wave_text::ColumnsDoubleClick, wave_text::ColumnsOpening,
+                entry);
         return WaveReadOutcome::WrongColumns;
     }
     const std::int16_t liveMethod = s_.Method;
@@ -156,20 +159,30 @@ WaveReadOutcome WaveFileLoader::LoadWaveFile(WaveReadEntry entry, double clickTi
     if (!wf::isReadableMethod(s_.Method)) {
         // A method the instrument does not have never becomes the live one.
         s_.Method = liveMethod;
-        refused(wave_text::MethodOk, wave_text::MethodDoubleClick, entry);
+        refused(wave_text::MethodOk, wave_text::MethodDoubleClick, wave_text::MethodOk, entry);
         return WaveReadOutcome::WrongMethod;
     }
+    return WaveReadOutcome::Loaded;
+}
 
+bool WaveFileLoader::takeRange(std::int32_t smallRangeBecomes, WaveReadEntry entry) {
+    if (s_.LScope < SmallestRange) s_.LScope = smallRangeBecomes;
+    // A velocity of 0 leaves no trace width: the file is taken as damaged.
+    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth)) {
+        damaged(entry);
+        return false;
+    }
+    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+    return true;
+}
+
+WaveReadOutcome WaveFileLoader::LoadWaveFile(WaveReadEntry entry, double clickTime) {
+    if (const WaveReadOutcome outcome = readChecked(entry); outcome != WaveReadOutcome::Loaded)
+        return outcome;
     showFaultDistance(false);
     showVelocityAndDate();
     wf::AlignPulseStart(s_.Method, s_.WaveA, s_.WaveB);
-
-    if (s_.LScope < SmallestRange) s_.LScope = RangeAfterLoad;
-    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth)) {
-        damaged(entry);
-        return WaveReadOutcome::Damaged;
-    }
-    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+    if (!takeRange(RangeAfterLoad, entry)) return WaveReadOutcome::Damaged;
     scaleMainSurfaces();
     if (entry == WaveReadEntry::DoubleClick)
         screen_("lblTimer")
@@ -181,28 +194,12 @@ WaveReadOutcome WaveFileLoader::LoadWaveFile(WaveReadEntry entry, double clickTi
 }
 
 WaveReadOutcome WaveFileLoader::OpeningRead(int fileCount) {
+    // With nothing listed there is nothing to read and nothing to say.
     if (fileCount <= 0) return WaveReadOutcome::NotRead;
     const WaveReadEntry entry = WaveReadEntry::OpeningRead;
-    if (!knownColumns(s_.FileColumns)) {
-        showMessage(wave_text::ColumnsOpening);
-        return WaveReadOutcome::WrongColumns;
-    }
-    const std::int16_t liveMethod = s_.Method;
-    if (!readWholeFile()) {
-        damaged(entry);
-        return WaveReadOutcome::Damaged;
-    }
-    if (!wf::isReadableMethod(s_.Method)) {
-        s_.Method = liveMethod;
-        showMessage(wave_text::MethodOk);
-        return WaveReadOutcome::WrongMethod;
-    }
-    if (s_.LScope < SmallestRange) s_.LScope = RangeAtOpeningRead;
-    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth)) {
-        damaged(entry);
-        return WaveReadOutcome::Damaged;
-    }
-    screen_("lblcablelength").setCaption(std::to_string(s_.LScope));
+    if (const WaveReadOutcome outcome = readChecked(entry); outcome != WaveReadOutcome::Loaded)
+        return outcome;
+    if (!takeRange(RangeAtOpeningRead, entry)) return WaveReadOutcome::Damaged;
     screen_.surface("viewfigure").resetScale();
     return WaveReadOutcome::Loaded;
 }

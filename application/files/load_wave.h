@@ -81,9 +81,15 @@ class WaveFileLoader {
     // Header and all sample lines into the live state; false on a failure.
     bool readWholeFile();
     void showMessage(const wave_text::Message& message);
-    // A file refused before it was taken (columns, method) on OK or a double click.
+    // A file refused before it was taken (columns, method): the message of
+    // the entry point; on OK or a double click the kept measurement returns.
     void refused(const wave_text::Message& okButton, const wave_text::Message& doubleClick,
-                 WaveReadEntry entry);
+                 const wave_text::Message& opening, WaveReadEntry entry);
+    // The column check, the read and the method check every entry point makes.
+    WaveReadOutcome readChecked(WaveReadEntry entry);
+    // A range below 100 m becomes smallRangeBecomes; sWidth and lblcablelength
+    // follow. False (the read-error path taken) when no width can be formed.
+    bool takeRange(std::int32_t smallRangeBecomes, WaveReadEntry entry);
     void scaleMainSurfaces();
     void hideBrowserList();
     void damaged(WaveReadEntry entry);

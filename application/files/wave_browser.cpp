@@ -204,38 +204,29 @@ void WaveBrowser::wavefilelist_DblClick() {
     showBackCaption(false);
     listFiles();
 
-    if (s_.DeletePending) {
-        s_.DeletePending = false;
-        if (s_.FileCount > 0) {
-            deleteSelected();
-            afterDeletion();
-            return;
-        }
-    }
-
-    screen_("wavefilelist").setVisible(false);
-    showMainMenuButtons(screen_);
-    if (s_.FileCount == 0) {
-        screen_("showmessage").setVisible(false);
-        return;
-    }
-    listFiles();
-    takeSelectedFile();
-    loader_.LoadWaveFile(WaveReadEntry::DoubleClick, clickTime);
+    if (deletePendingFile()) return;
+    openSelected(WaveReadEntry::DoubleClick, clickTime);
 }
 
 void WaveBrowser::ConfirmWaveBrowser() {
-    if (s_.DeletePending) {
-        s_.DeletePending = false;
-        if (s_.FileCount > 0) {
-            deleteSelected();
-            afterDeletion();
-            return;
-        }
-    }
+    if (deletePendingFile()) return;
     screen_.surface("viewfigure").setVisible(false);
     showBackCaption(true);
     listFiles();
+    openSelected(WaveReadEntry::OkButton, 0);
+}
+
+bool WaveBrowser::deletePendingFile() {
+    if (!s_.DeletePending) return false;
+    s_.DeletePending = false;
+    // With nothing listed, the press opens (and so leaves) instead.
+    if (s_.FileCount <= 0) return false;
+    deleteSelected();
+    afterDeletion();
+    return true;
+}
+
+void WaveBrowser::openSelected(WaveReadEntry entry, double clickTime) {
     screen_("wavefilelist").setVisible(false);
     showMainMenuButtons(screen_);
     if (s_.FileCount == 0) {
@@ -244,7 +235,7 @@ void WaveBrowser::ConfirmWaveBrowser() {
     }
     listFiles();
     takeSelectedFile();
-    loader_.LoadWaveFile(WaveReadEntry::OkButton);
+    loader_.LoadWaveFile(entry, clickTime);
 }
 
 void WaveBrowser::DeleteFile() {

@@ -75,6 +75,11 @@ class WaveBrowser {
     void showBackCaption(bool englishAllowed);
     // Removes the selected file; false (with a message) when it cannot.
     bool deleteSelected();
+    // OK or double click with a deletion pending: the selected file deleted;
+    // false when nothing was pending or nothing is listed.
+    bool deletePendingFile();
+    // The browser closes and the selected file is read onto the main display.
+    void openSelected(WaveReadEntry entry, double clickTime);
     // The list after a deletion: shown, the first entry selected.
     void afterDeletion();
     bool previewSelected();
