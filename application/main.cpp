@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     app::FrmMainConfig config;
     config.appFolder = home.string();
     config.serialDevice = devices.serialPort;
+    config.exportRoot = devices.exportRoot;
+    config.exportDisk = devices.exportDisk;
     config.log = logLine;
     app::FrmMain frmMain(desktop, api, port, *powerOff, config);
 

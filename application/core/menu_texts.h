@@ -46,4 +46,41 @@ inline constexpr Bilingual NoPanelController{"对不起,下位机不存在,无�
                                              "Sorroy ,RS232 is not existent!"};
 }  // namespace menu_text
 
+// The save dialog and its messages. A save that fails leaves the live state
+// and any earlier file of the name as they were; the texts say why.
+namespace save_text {
+inline constexpr Bilingual Title{"波形文件存储", "Wave save dialogue"};
+inline constexpr Bilingual FileName{"文件名：", "FileName："};
+inline constexpr Bilingual Clear{"清空", "CLR"};
+inline constexpr Bilingual Save{"保存", "Save"};
+inline constexpr Bilingual Quit{"退出", "Quit"};
+inline constexpr Bilingual NameLeavesFolder{
+    "文件名不能含有“/”，也不能是“..”，波形未存储！",
+    "A file name may not hold \"/\" or be \"..\": the wave was not saved!"};
+inline constexpr Bilingual UnknownMethod{
+    "试验方式不明，没有对应的文件类型，波形未存储！",
+    "Unknown test mode, no file type for it: the wave was not saved!"};
+inline constexpr Bilingual MissingFolder{"波形文件夹不存在，波形未存储！",
+                                         "The wave folder is missing: the wave was not saved!"};
+inline constexpr Bilingual DiskFull{"磁盘已满，波形未存储！",
+                                    "The disk is full: the wave was not saved!"};
+inline constexpr Bilingual ReadOnly{"磁盘只读，不能写入，波形未存储！",
+                                    "The disk is read-only: the wave was not saved!"};
+inline constexpr Bilingual BadName{"无法创建这个文件名，波形未存储！",
+                                   "This file name cannot be created: the wave was not saved!"};
+inline constexpr Bilingual Failed{"波形文件存储出错，波形未存储！",
+                                  "The wave file could not be written: the wave was not saved!"};
+}  // namespace save_text
+
+// The export to the removable disk, on the confirm panel.
+namespace export_text {
+inline constexpr Bilingual InsertDisk{"U盘没有插好？", "Please Insert U Disk! "};
+inline constexpr Bilingual DiskReady{"U盘已插好！", "U Disk is OK！"};
+inline constexpr Bilingual Copying{"波形文件正在导出......", "Copying files to U disk......"};
+inline constexpr Bilingual Finished{"波形文件导出结束", "Finish!"};
+inline constexpr Bilingual Back{"返回", "Back"};
+inline constexpr Bilingual UsbError{"USB出错-可能U盘损坏！",
+                                    "USB error - the U disk may be damaged!"};
+}  // namespace export_text
+
 }  // namespace korvan::app

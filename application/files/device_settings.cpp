@@ -58,6 +58,14 @@ DeviceSettings readDeviceSettings(const services::SettingsFile& file,
             warnings.push_back("korvan.ini [Devices] PowerOff=" + powerOff +
                                " is not system, exit or log; using \"system\"");
     }
+    const std::string exportDisk = file.read(DevicesSection, "ExportDisk");
+    if (!exportDisk.empty()) {
+        s.exportDisk = services::parseDiskKind(exportDisk);
+        const std::string lower = lowerAscii(exportDisk);
+        if (lower != "removable" && lower != "folder")
+            warnings.push_back("korvan.ini [Devices] ExportDisk=" + exportDisk +
+                               " is neither removable nor folder; using \"removable\"");
+    }
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/power_off.h"
+#include "services/removable_disk.h"
 #include "services/settings_file.h"
 
 namespace korvan::app {
@@ -27,6 +28,10 @@ struct DeviceSettings {
     // every bridge reset, not only when the chip has lost its mode; passed to
     // the library as TARNIXIO_PARALLEL_INIT_ON_RESET.
     bool parallelInitOnReset = false;
+    // How the export tells that a disk is there (ExportDisk): "removable", a
+    // removable disk mounted at or below exportRoot; "folder", exportRoot
+    // itself stands in for the disk whenever it exists.
+    services::DiskKind exportDisk = services::DiskKind::Removable;
 };
 
 // Reads [Devices]; every missing or empty key gives its default. A Board value

@@ -9,9 +9,12 @@
 #include "display/stepping.h"
 #include "files/captions.h"
 #include "files/load_wave.h"
+#include "files/save_dialog.h"
 #include "files/wave_browser.h"
 #include "panel/battery_frames.h"
 #include "panel/command_menu.h"
+#include "panel/confirm_panel.h"
+#include "panel/export.h"
 #include "panel/gain_floor.h"
 #include "panel/side_key_router.h"
 #include "panel/side_keys.h"
@@ -93,6 +96,12 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     batteryFrames_ = std::make_unique<BatteryFrames>(
         *state_, *screen_, *serial_, loop, boxes,
         BatteryFrameOperations{.SystemShutDown = [this] { (void)powerOff_.shutDown(); }});
+    confirmPanel_ = std::make_unique<ConfirmPanel>(*state_, *screen_, loop);
+    saveDialog_ =
+        std::make_unique<FrmSaveFile>(desktop, *screen_, *state_, config_.appFolder, config_.log);
+    exportDisk_ = services::makeRemovableDisk(config_.exportDisk, config_.exportRoot);
+    export_ = std::make_unique<ExportFiles>(*state_, *screen_, loop, *confirmPanel_, *exportDisk_,
+                                            config_.appFolder, config_.log);
     bindFeaturesStillToCome();
     wireEvents();
 }
@@ -107,12 +116,15 @@ void FrmMain::bindFeaturesStillToCome() {
     later.ShowCursors = notBuiltYet(log, "ShowCursors");
     later.RestoreCursors = notBuiltYet(log, "RestoreCursors");
     later.Calculate = notBuiltYet(log, "Calculate");
-    later.SaveWave = notBuiltYet(log, "SaveWave");
+    later.SaveWave = [this] {
+        state_->WaitingTrig = false;
+        saveDialog_->show();
+    };
     later.StartCursor = notBuiltYet(log, "StartCursor");
     later.EndCursor = notBuiltYet(log, "EndCursor");
     later.ShutDown = notBuiltYet(log, "ShutDown");
     later.OpenWaveBrowser = [this] { waveBrowser_->OpenWaveBrowser(); };
-    later.ExportFiles = notBuiltYet(log, "ExportFiles");
+    later.ExportFiles = [this] { export_->run(); };
     later.TerminatePrompt = notBuiltYet(log, "TerminatePrompt");
     later.VelocitySet = notBuiltYet(log, "VelocitySet");
     later.BrowserBack = [this] { waveBrowser_->BrowserBack(); };
@@ -127,6 +139,7 @@ void FrmMain::wireEvents() {
     acquisition_->connect();
     menu_->connect();
     batteryFrames_->connect();
+    confirmPanel_->connect();
     screen_->ui().cmdLangue.onClick = [this] { settings_->cmdLangue_Click(); };
     screen_->ui().lblCableOutLength.onClick = [this] { settings_->lblCableOutLength_Click(); };
     screen_->ui().lblFaultType.onClick = [this] { faultFinder_->lblFaultType_Click(); };

@@ -16,6 +16,7 @@
 #include "form/desktop.h"
 #include "panel/serial_link.h"
 #include "services/power_off.h"
+#include "services/removable_disk.h"
 #include "services/serial_port.h"
 #include "services/settings_file.h"
 
@@ -24,7 +25,10 @@ namespace korvan::app {
 class Acquisition;
 class BatteryFrames;
 class CommandMenu;
+class ConfirmPanel;
+class ExportFiles;
 class FaultFinder;
+class FrmSaveFile;
 class SettingSteps;
 class SideKeyRouter;
 class TraceDrawing;
@@ -36,6 +40,9 @@ struct FrmMainConfig {
     std::string appFolder;
     // The panel controller's serial device ([Devices] SerialPort).
     std::string serialDevice = "/dev/ttyS1";
+    // Where the export finds its disk ([Devices] ExportRoot and ExportDisk).
+    std::string exportRoot = "/media/usb";
+    services::DiskKind exportDisk = services::DiskKind::Removable;
     LogSink log;
 };
 
@@ -61,6 +68,8 @@ class FrmMain : public automation::StateSource {
     Acquisition& acquisition() { return *acquisition_; }
     CommandMenu& menu() { return *menu_; }
     SideKeyRouter& sideKeys() { return *sideKeys_; }
+    ConfirmPanel& confirmPanel() { return *confirmPanel_; }
+    FrmSaveFile& saveDialog() { return *saveDialog_; }
 
   private:
     void wireEvents();
@@ -85,6 +94,10 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<BatteryFrames> batteryFrames_;
     std::unique_ptr<WaveFileLoader> waveLoader_;
     std::unique_ptr<WaveBrowser> waveBrowser_;
+    std::unique_ptr<ConfirmPanel> confirmPanel_;
+    std::unique_ptr<FrmSaveFile> saveDialog_;
+    std::unique_ptr<services::RemovableDisk> exportDisk_;
+    std::unique_ptr<ExportFiles> export_;
 };
 
 }  // namespace korvan::app

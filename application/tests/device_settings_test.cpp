@@ -86,5 +86,25 @@ TEST(DeviceSettingsTest, ParallelInitOnResetIsOffUnlessSwitchedOn) {
     }
 }
 
+TEST(DeviceSettingsTest, ExportDiskIsARemovableMountUnlessAFolderIsAsked) {
+    const struct {
+        const char* lines;
+        services::DiskKind kind;
+        std::size_t warnings;
+    } cases[] = {
+        {"", services::DiskKind::Removable, 0},
+        {"ExportDisk=removable\n", services::DiskKind::Removable, 0},
+        {"ExportDisk=Folder\n", services::DiskKind::Folder, 0},
+        {"ExportDisk=stick\n", services::DiskKind::Removable, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::vector<std::string> warnings;
+        const DeviceSettings s = readFrom(std::string("[Devices]\n") + c.lines, warnings);
+        EXPECT_EQ(s.exportDisk, c.kind);
+        EXPECT_EQ(warnings.size(), c.warnings);
+    }
+}
+
 }  // namespace
 }  // namespace korvan::app::testing

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "text_encoding.h"
+
 namespace korvan::services {
 
 namespace fs = std::filesystem;
@@ -13,6 +15,16 @@ std::optional<fs::path> FolderDisk::mountedDisk() {
     std::error_code ec;
     if (fs::is_directory(folder_, ec)) return folder_;
     return std::nullopt;
+}
+
+DiskKind parseDiskKind(const std::string& text) {
+    return equalsIgnoringAsciiCase(trimBlanks(text), "folder") ? DiskKind::Folder
+                                                               : DiskKind::Removable;
+}
+
+std::unique_ptr<RemovableDisk> makeRemovableDisk(DiskKind kind, const fs::path& root) {
+    if (kind == DiskKind::Folder) return std::make_unique<FolderDisk>(root);
+    return std::make_unique<MountedRemovableDisk>(root);
 }
 
 std::string unescapeMountField(std::string_view field) {

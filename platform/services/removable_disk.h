@@ -5,6 +5,7 @@
 // folder can stand in for it.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ class MountedRemovableDisk final : public RemovableDisk {
     std::filesystem::path root_;
     SystemFiles files_;
 };
+
+// Which of the two the machine uses: "removable" (the instrument: a USB stick
+// mounted under the root) or "folder" (demonstrations and tests: the root
+// itself is the disk). Any case; anything else is Removable.
+enum class DiskKind { Removable, Folder };
+DiskKind parseDiskKind(const std::string& text);
+std::unique_ptr<RemovableDisk> makeRemovableDisk(DiskKind kind, const std::filesystem::path& root);
 
 // A field of the mount table as the kernel writes it: blanks, tabs, line
 // breaks and backslashes come as octal escapes (\040, \011, \012, \134).

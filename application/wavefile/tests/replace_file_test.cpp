@@ -1,21 +1,16 @@
 #include "wavefile/replace_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
+#include "test_support/private_tmpfs.h"
 #include "wave_fixture.h"
 
 namespace korvan::wavefile {
 namespace {
 
+using test_support::onSmallTmpfs;
 using testing::distinctRecord;
 using testing::fileBytes;
 using testing::ScratchFolder;
@@ -85,39 +80,6 @@ TEST(SaveWaveFile, AnUnwritableRecordTouchesNothing) {
     EXPECT_TRUE(othersIn(folder.path(), "a.tdr").empty());
 }
 
-// Runs `check` in a child process with a private mount namespace and a small
-// tmpfs at `mountPoint`, so the mount disappears with the child whatever
-// happens. The child's answer: "" when the check passed, "skip: ..." when the
-// machine does not allow the mount, otherwise what failed.
-std::string onSmallTmpfs(const std::filesystem::path& mountPoint, const char* options,
-                         const std::function<std::string()>& check) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::string answer;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options) != 0)
-            answer = std::string("skip: no private tmpfs here (") + std::strerror(errno) + ")";
-        else
-            answer = check();
-        [[maybe_unused]] const auto put = ::write(pipeFds[1], answer.data(), answer.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return "the child process did not finish";
-    return answer;
-}
-
 // A save that fails on the mounted disk must keep `earlier` and leave no
 // temporary file.
 std::string expectFailedSave(const std::filesystem::path& disk, SaveFailure expected,
@@ -147,9 +109,8 @@ TEST(SaveWaveFile, AFullDiskKeepsTheEarlierFile) {
 TEST(SaveWaveFile, AReadOnlyDiskKeepsTheEarlierFile) {
     ScratchFolder folder;
     const std::string answer = onSmallTmpfs(folder.path(), "size=4m", [&]() -> std::string {
-        return expectFailedSave(folder.path(), SaveFailure::ReadOnly, [&] {
-            ::mount(nullptr, folder.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
-        });
+        return expectFailedSave(folder.path(), SaveFailure::ReadOnly,
+                                [&] { test_support::remountReadOnly(folder.path()); });
     });
     if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");

@@ -1,0 +1,63 @@
+#include "panel/confirm_panel.h"
+
+#include <vector>
+
+namespace korvan::app {
+
+namespace {
+
+// The panel's own tag after either button: no prompt is waiting any more.
+constexpr const char* NoPrompt = "no";
+
+bool pressed(const form::Control& button) {
+    return button.tag() == PanelButtonPressed;
+}
+
+}  // namespace
+
+ConfirmPanel::ConfirmPanel(Instrument& state, MainScreen& screen, form::EventLoop& loop)
+    : state_(state), ui_(screen.ui()), loop_(loop) {}
+
+void ConfirmPanel::connect() {
+    ui_.fileoutputok.onClick = [this] { fileoutputok_Click(); };
+    ui_.fileoutputcancel.onClick = [this] { fileoutputcancel_Click(); };
+}
+
+void ConfirmPanel::fileoutputok_Click() {
+    state_.MenuTime = loop_.timeOfDay();
+    ui_.fileoutputok.setTag(PanelButtonPressed);
+    ui_.fileoutput.setTag(NoPrompt);
+}
+
+void ConfirmPanel::fileoutputcancel_Click() {
+    ui_.fileoutputcancel.setTag(PanelButtonPressed);
+    ui_.fileoutput.setTag(NoPrompt);
+    state_.ConfirmCancelled = true;
+    ui_.wavefilelist.setVisible(false);
+    state_.ExportMode = false;
+    for (form::Control* c : std::vector<form::Control*>{
+             &ui_.File1, &ui_.File2, &ui_.Label4, &ui_.Label5, &ui_.FrameCopyFileBar,
+             &ui_.picCopyFileBar, &ui_.fileoutput, &ui_.cmdLangue})
+        c->setVisible(false);
+}
+
+PanelAnswer ConfirmPanel::WaitForAnswer() {
+    ui_.fileoutputok.setTag("");
+    ui_.fileoutputcancel.setTag("");
+    for (;;) {
+        if (pressed(ui_.fileoutputok)) return PanelAnswer::Ok;
+        if (pressed(ui_.fileoutputcancel)) return PanelAnswer::Cancel;
+        loop_.doEvents();
+        loop_.idle();
+    }
+}
+
+void ConfirmPanel::WaitForCancel() {
+    ui_.fileoutputcancel.setTag("");
+    while (!pressed(ui_.fileoutputcancel)) {
+        loop_.doEvents();
+        loop_.idle();
+    }
+}
+
+}  // namespace korvan::app

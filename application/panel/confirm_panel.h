@@ -1,0 +1,48 @@
+#pragma once
+// The confirm panel fileoutput over the lower bar, shared by the shut-down
+// question, the terminate prompt and the export. Its two buttons only mark
+// their press in their tags; the action that put the panel up waits, letting
+// queued events run, until one of the marks appears. The cancel button also
+// closes the panel and everything the export shows on the trace area.
+
+#include "core/instrument.h"
+#include "core/main_screen.h"
+#include "form/event_loop.h"
+
+namespace korvan::app {
+
+// The tag of a panel button once it has been pressed.
+inline constexpr const char* PanelButtonPressed = "OK";
+
+enum class PanelAnswer { Ok, Cancel };
+
+class ConfirmPanel {
+  public:
+    ConfirmPanel(Instrument& state, MainScreen& screen, form::EventLoop& loop);
+    ConfirmPanel(const ConfirmPanel&) = delete;
+    ConfirmPanel& operator=(const ConfirmPanel&) = delete;
+
+    // Binds the clicks of fileoutputok and fileoutputcancel; the panel is then
+    // their only owner.
+    void connect();
+
+    // OK: activity stamped, the press marked, the panel's tag "no".
+    void fileoutputok_Click();
+    // Cancel (or Back after an export): the press marked, ConfirmCancelled
+    // set, ExportMode cleared, and the panel with the browser list, the export
+    // lists, their headings and the progress bar hidden.
+    void fileoutputcancel_Click();
+
+    // Clears both marks and waits, letting queued events run, until one
+    // button is pressed; OK wins when both marks are found together.
+    PanelAnswer WaitForAnswer();
+    // Clears the cancel button's mark and waits until it is pressed.
+    void WaitForCancel();
+
+  private:
+    Instrument& state_;
+    MainControls& ui_;
+    form::EventLoop& loop_;
+};
+
+}  // namespace korvan::app
