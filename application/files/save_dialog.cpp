@@ -3,6 +3,7 @@
 #include "core/menu_texts.h"
 #include "files/save_dialog_layout.h"
 #include "files/settings.h"
+#include "files/wave_browser.h"
 
 namespace korvan::app {
 
@@ -113,7 +114,7 @@ void FrmSaveFile::OKButton_Click() {
         refuse(outcome.problem, outcome.detail);
         return;
     }
-    main_.ui().wavefilelist.setPattern(wavePattern(state_.Method));
+    main_.ui().wavefilelist.setPattern(waveFilePattern(state_.Method));
     form().hide();
 }
 

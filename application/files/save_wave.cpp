@@ -69,19 +69,6 @@ std::optional<std::string> waveExtension(std::int16_t method) {
     }
 }
 
-std::string wavePattern(std::int16_t method) {
-    switch (method) {
-        case 1:
-            return "*.TDR";
-        case 2:
-            return "*.SIM";
-        case 3:
-            return "*.PCM";
-        default:
-            return "";
-    }
-}
-
 std::string waveTimeStamp(form::Date date, double timeOfDay) {
     const long seconds = std::lround(std::floor(timeOfDay));
     const int hour = static_cast<int>(seconds / 3600 % 24);

@@ -20,10 +20,6 @@ inline constexpr const char* WaveFolderName = "wave";
 // ".tdr", ".sim" or ".pcm" for methods 1..3; nothing for any other code.
 std::optional<std::string> waveExtension(std::int16_t method);
 
-// "*.TDR", "*.SIM" or "*.PCM": the browser's pattern for methods 1..3; empty
-// for any other code.
-std::string wavePattern(std::int16_t method);
-
 // "wave2010-02-05 14时08分09秒": the date and the time of day (seconds since
 // midnight), two digits for all but the year.
 std::string waveTimeStamp(form::Date date, double timeOfDay);
