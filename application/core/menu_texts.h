@@ -22,6 +22,8 @@ namespace menu_text {
 inline constexpr Bilingual FindFault{"找故障点", "Find FaultDot"};
 inline constexpr Bilingual StartCursor{"起始光标", "Start Cursor"};
 inline constexpr Bilingual EndCursor{"终止光标", "End Cursor"};
+inline constexpr Bilingual StartEnlarging{"起始放大", "Start Enlarging"};
+inline constexpr Bilingual EndEnlarging{"终止放大", "End Enlarging"};
 inline constexpr Bilingual WaveVerticalMove{"波形垂直调节", "Wave Vertical Move"};
 inline constexpr Bilingual OutputCable{"输出电缆长度", "The length of output cable"};
 inline constexpr Bilingual PulseWidth{"脉冲宽度", "Pulse Width"};

@@ -4,9 +4,12 @@
 #include "core/acquisition_gain.h"
 #include "core/calibration.h"
 #include "core/state_query.h"
+#include "display/cursors.h"
 #include "display/drawing.h"
 #include "display/find_fault.h"
+#include "display/overlay_shift.h"
 #include "display/stepping.h"
+#include "display/zoom.h"
 #include "files/captions.h"
 #include "files/load_wave.h"
 #include "files/save_dialog.h"
@@ -14,6 +17,7 @@
 #include "panel/battery_frames.h"
 #include "panel/command_menu.h"
 #include "panel/confirm_panel.h"
+#include "panel/cursor_buttons.h"
 #include "panel/export.h"
 #include "panel/gain_floor.h"
 #include "panel/side_key_router.h"
@@ -103,6 +107,7 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     export_ = std::make_unique<ExportFiles>(*state_, *screen_, loop, *confirmPanel_, *exportDisk_,
                                             config_.appFolder, config_.log);
     bindFeaturesStillToCome();
+    bindCursors();
     wireEvents();
 }
 
@@ -113,15 +118,10 @@ void FrmMain::bindFeaturesStillToCome() {
     later.DisplayRange = notBuiltYet(log, "DisplayRange");
     later.DialogLength = notBuiltYet(log, "DialogLength");
     later.frmDelay = notBuiltYet(log, "frmDelay");
-    later.ShowCursors = notBuiltYet(log, "ShowCursors");
-    later.RestoreCursors = notBuiltYet(log, "RestoreCursors");
-    later.Calculate = notBuiltYet(log, "Calculate");
     later.SaveWave = [this] {
         state_->WaitingTrig = false;
         saveDialog_->show();
     };
-    later.StartCursor = notBuiltYet(log, "StartCursor");
-    later.EndCursor = notBuiltYet(log, "EndCursor");
     later.ShutDown = notBuiltYet(log, "ShutDown");
     later.OpenWaveBrowser = [this] { waveBrowser_->OpenWaveBrowser(); };
     later.ExportFiles = [this] { export_->run(); };
@@ -132,6 +132,33 @@ void FrmMain::bindFeaturesStillToCome() {
     later.DeleteFile = [this] { waveBrowser_->DeleteFile(); };
 }
 
+// The cursors, the zoom window and the cursor buttons; the left and right
+// keys of the cursor menus and of the X-axis overlay.
+void FrmMain::bindCursors() {
+    MainControls& ui = screen_->ui();
+    zoom_ = std::make_unique<ZoomWindow>(*state_, ui);
+    cursors_ =
+        std::make_unique<Cursors>(*state_, ui, desktop_.loop(), *zoom_,
+                                  CursorHooks{.Drawing = [this] { drawing_->DrawMain(); },
+                                              .StopMove = [this] { sideKeys_->StopMove(); }});
+    cursorButtons_ = std::make_unique<CursorButtons>(*state_, *screen_, *cursors_, *zoom_);
+    LaterActions& later = menu_->later();
+    later.ShowCursors = [this] { cursors_->ShowCursors(); };
+    later.RestoreCursors = [this] { cursors_->RestoreCursors(); };
+    later.Calculate = [this] { cursors_->Calculate(); };
+    later.StartCursor = [this] { cursorButtons_->StartCursor(); };
+    later.EndCursor = [this] { cursorButtons_->EndCursor(); };
+    sideKeys_->route(MenuButton::StartCursor, {.left = [this] { cursors_->StartCursorLeft(); },
+                                               .right = [this] { cursors_->StartCursorRight(); }});
+    sideKeys_->route(MenuButton::EndCursor, {.left = [this] { cursors_->EndCursorLeft(); },
+                                             .right = [this] { cursors_->EndCursorRight(); }});
+    const OverlayHooks overlay{.Drawing = [this] { drawing_->DrawMain(); },
+                               .StopMove = [this] { sideKeys_->StopMove(); }};
+    sideKeys_->route(MenuButton::WaveB,
+                     {.left = [this, overlay] { OverlayShiftLeft(*state_, overlay); },
+                      .right = [this, overlay] { OverlayShiftRight(*state_, overlay); }});
+}
+
 FrmMain::~FrmMain() = default;
 
 void FrmMain::wireEvents() {
@@ -140,6 +167,7 @@ void FrmMain::wireEvents() {
     menu_->connect();
     batteryFrames_->connect();
     confirmPanel_->connect();
+    cursors_->connect();
     screen_->ui().cmdLangue.onClick = [this] { settings_->cmdLangue_Click(); };
     screen_->ui().lblCableOutLength.onClick = [this] { settings_->lblCableOutLength_Click(); };
     screen_->ui().lblFaultType.onClick = [this] { faultFinder_->lblFaultType_Click(); };

@@ -30,10 +30,13 @@ class ExportFiles;
 class FaultFinder;
 class FrmSaveFile;
 class SettingSteps;
+class CursorButtons;
+class Cursors;
 class SideKeyRouter;
 class TraceDrawing;
 class WaveBrowser;
 class WaveFileLoader;
+class ZoomWindow;
 
 struct FrmMainConfig {
     // The application folder: korvan.ini, the calibration file, JS.chm, wave/.
@@ -70,11 +73,13 @@ class FrmMain : public automation::StateSource {
     SideKeyRouter& sideKeys() { return *sideKeys_; }
     ConfirmPanel& confirmPanel() { return *confirmPanel_; }
     FrmSaveFile& saveDialog() { return *saveDialog_; }
+    Cursors& cursors() { return *cursors_; }
 
   private:
     void wireEvents();
     void bindFeaturesStillToCome();
     void routeSideKeys();
+    void bindCursors();
 
     form::Desktop& desktop_;
     tarnixio::Api& api_;
@@ -98,6 +103,9 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<FrmSaveFile> saveDialog_;
     std::unique_ptr<services::RemovableDisk> exportDisk_;
     std::unique_ptr<ExportFiles> export_;
+    std::unique_ptr<ZoomWindow> zoom_;
+    std::unique_ptr<Cursors> cursors_;
+    std::unique_ptr<CursorButtons> cursorButtons_;
 };
 
 }  // namespace korvan::app

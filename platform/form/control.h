@@ -18,7 +18,8 @@ enum class ControlKind { Form, Button, Label, Frame, Surface, TextBox, Line, Fil
 
 enum class Alignment { Left, Right, Centre };
 
-enum class MousePointer { Default, Hand };
+// SizeNS and SizeWE are the resize arrows shown over a draggable line.
+enum class MousePointer { Default, Hand, SizeNS, SizeWE };
 
 struct Font {
     std::string face = "宋体";

@@ -79,10 +79,19 @@ class BoundWidget : public Base, public ControlView {
                     restackChildren(*this->parentWidget());
                 break;
             case form::Change::Layout:
-                if (control_.mousePointer() == form::MousePointer::Hand) {
-                    this->setCursor(Qt::PointingHandCursor);
-                } else {
-                    this->unsetCursor();
+                switch (control_.mousePointer()) {
+                    case form::MousePointer::Hand:
+                        this->setCursor(Qt::PointingHandCursor);
+                        break;
+                    case form::MousePointer::SizeNS:
+                        this->setCursor(Qt::SizeVerCursor);
+                        break;
+                    case form::MousePointer::SizeWE:
+                        this->setCursor(Qt::SizeHorCursor);
+                        break;
+                    case form::MousePointer::Default:
+                        this->unsetCursor();
+                        break;
                 }
                 break;
             default:
