@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "binding/dynamic_api.h"
-#include "files/device_settings.h"
 #include "files/settings.h"
 #include "form/desktop.h"
 #include "qt/qt_runtime.h"
 #include "root/frm_main.h"
+#include "services/device_settings.h"
 #include "services/power_off_actions.h"
+#include "services/program_options.h"
+#include "services/qt/qt_logind.h"
 #include "services/qt/qt_serial_port.h"
 #include "services/settings_file.h"
 
@@ -30,53 +32,6 @@ constexpr const char* Usage =
     "  --control SOCKET  listen for automation requests on this Unix-domain socket\n"
     "  --fullscreen      fill the screen, as on the instrument\n";
 
-struct Options {
-    std::string home;
-    std::string control;
-    bool fullScreen = false;
-};
-
-// Accepts "--name VALUE" and "--name=VALUE"; nullopt after a message on error.
-std::optional<Options> parseOptions(int argc, char** argv) {
-    Options options;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (name == "--fullscreen" && !value) {
-            options.fullScreen = true;
-            continue;
-        }
-        if (name != "--home" && name != "--control") {
-            std::cerr << "korvanscan: unknown option " << args[i] << "\n" << Usage;
-            return std::nullopt;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) {
-                std::cerr << "korvanscan: " << name << " needs a value\n" << Usage;
-                return std::nullopt;
-            }
-            value = args[++i];
-        }
-        if (value->empty()) {
-            std::cerr << "korvanscan: " << name << " needs a non-empty value\n" << Usage;
-            return std::nullopt;
-        }
-        (name == "--home" ? options.home : options.control) = *value;
-    }
-    return options;
-}
-
-std::string programFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path().string() : exe.parent_path().string();
-}
-
 void logLine(const std::string& line) {
     std::cerr << "korvanscan: " << line << std::endl;
 }
@@ -84,21 +39,14 @@ void logLine(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = parseOptions(argc, argv);
+    const auto options = services::parseProgramOptions({argv + 1, argv + argc}, "korvanscan", Usage,
+                                                       {"--fullscreen"}, std::cerr);
     if (!options) return 2;
-
-    std::error_code error;
-    const std::filesystem::path home =
-        std::filesystem::absolute(options->home.empty() ? programFolder() : options->home, error);
-    if (error || !std::filesystem::is_directory(home)) {
-        std::cerr << "korvanscan: the application folder " << options->home << " does not exist\n"
-                  << Usage;
-        return 2;
-    }
+    const std::filesystem::path& home = options->home;
 
     std::vector<std::string> warnings;
     const services::SettingsFile ini((home / app::SettingsFileName).string());
-    const app::DeviceSettings devices = app::readDeviceSettings(ini, warnings);
+    const services::DeviceSettings devices = services::readDeviceSettings(ini, warnings);
     for (const auto& w : warnings) logLine(w);
     // The library reads its backend and its options when it opens the board,
     // so these must be in place before the first library call of start-up.
@@ -113,8 +61,9 @@ int main(int argc, char** argv) {
     form::Desktop desktop(runtime.loop());
 
     services::QtSerialPort port;
+    services::QtLogind logind;
     const auto powerOff = services::makePowerOff(
-        devices.powerOff, [&runtime] { runtime.quit(0); }, std::cerr);
+        devices.powerOff, [&runtime] { runtime.quit(0); }, std::cerr, &logind);
     tarnixio::DynamicApi api;
 
     app::FrmMainConfig config;
@@ -136,7 +85,7 @@ int main(int argc, char** argv) {
     if (!api.available()) logLine("acquisition library not loaded: " + api.loadError());
 
     qt::ViewOptions view;
-    view.fullScreen = options->fullScreen;
+    view.fullScreen = options->flags.count("--fullscreen") != 0;
     view.windowTitle = app::ApplicationTitle;
     runtime.show(desktop, view);
 

@@ -7,11 +7,12 @@
 #include "core/log_sink.h"
 #include "core/main_screen.h"
 #include "form/message_boxes.h"
+#include "services/device_settings.h"
 #include "services/settings_file.h"
 
 namespace korvan::app {
 
-inline constexpr const char* SettingsFileName = "korvan.ini";
+inline constexpr const char* SettingsFileName = services::InstrumentSettingsFileName;
 // A failed write; shown under the application's title.
 inline constexpr const char* SettingsWriteFailed = "写设置出错！";
 inline constexpr const char* ApplicationTitle = "KORVAN200";

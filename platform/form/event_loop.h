@@ -24,6 +24,9 @@ class EventLoop {
     virtual double timeOfDay() const = 0;
     // Milliseconds, wrapping at 2^32.
     virtual std::uint32_t tickCount() const = 0;
+    // Milliseconds on a clock that neither wraps nor jumps: not at midnight,
+    // not when the wall clock is set. Idle times are measured on it.
+    virtual std::uint64_t monotonicMs() const = 0;
     virtual Date today() const = 0;
     // Blocks without running events.
     virtual void sleep(std::uint32_t ms) = 0;

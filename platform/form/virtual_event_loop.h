@@ -23,6 +23,7 @@ class VirtualEventLoop : public EventLoop {
     void doEvents() override;
     double timeOfDay() const override;
     std::uint32_t tickCount() const override;
+    std::uint64_t monotonicMs() const override { return MonotonicBaseMs + nowMs_; }
     Date today() const override { return date_; }
     void sleep(std::uint32_t ms) override { nowMs_ += ms; }
     void post(std::function<void()> event) override;
@@ -47,6 +48,9 @@ class VirtualEventLoop : public EventLoop {
     void setDate(Date d) { date_ = d; }
 
   private:
+    // Far from zero, so that a difference taken the wrong way round shows.
+    static constexpr std::uint64_t MonotonicBaseMs = 5'000'000'000;
+
     struct Scheduled {
         std::uint64_t dueMs;
         std::uint64_t order;

@@ -70,8 +70,17 @@ FormWindow::FormWindow(form::Form& form, const ViewContext& ctx, Placement place
     : ContainerWidget(form, ctx, placement.main ? nullptr : placement.owner),
       placement_(std::move(placement)) {
     const Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    setWindowFlags((placement_.main ? Qt::Window : Qt::Dialog) | frame);
-    if (placement_.main) setWindowTitle(placement_.title);
+    const Qt::WindowFlags type = placement_.toolWindow ? Qt::Tool
+                                 : placement_.main     ? Qt::Window
+                                                       : Qt::Dialog;
+    setWindowFlags(type | frame);
+    setWindowTitle(titleFollowsCaption() ? QString::fromStdString(form.caption())
+                                         : placement_.title);
+    // The main window exists on the desktop, titled, from the start, shown or
+    // not, as a form's window does from its load: korvanlook looks for
+    // "KORVAN200" to hand the serial port over while start-up still waits to
+    // open it.
+    if (placement_.main) winId();
 }
 
 void FormWindow::sync(form::Change change) {
@@ -96,7 +105,7 @@ void FormWindow::sync(form::Change change) {
             }
             return;
         case form::Change::Text:
-            if (!placement_.main) setWindowTitle(QString::fromStdString(control_.caption()));
+            if (titleFollowsCaption()) setWindowTitle(QString::fromStdString(control_.caption()));
             return;
         case form::Change::Enabled:
             setEnabled(control_.enabled());
@@ -125,6 +134,8 @@ void FormWindow::placeWidget() {
         if (placement_.fullScreen) return;
         setFixedSize(design.isEmpty() ? QSize(ctx_.px(DesignWidthTwips), ctx_.px(DesignHeightTwips))
                                       : design.size());
+        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && placement_.centred)
+            move(screen->availableGeometry().center() - rect().center());
         return;
     }
     setFixedSize(design.size());

@@ -37,7 +37,9 @@ class FormWindow : public ContainerWidget {
     struct Placement {
         bool main = false;
         bool fullScreen = false;
-        QString title;             // the main window's; dialogs show their caption
+        bool centred = false;
+        bool toolWindow = false;
+        QString title;             // the main window's; empty and dialogs: the caption
         QWidget* owner = nullptr;  // a dialog is placed relative to the main window
         // Runs once, before the window is first shown.
         std::function<void()> beforeFirstShow;
@@ -50,6 +52,8 @@ class FormWindow : public ContainerWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    bool titleFollowsCaption() const { return !placement_.main || placement_.title.isEmpty(); }
+
     Placement placement_;
 };
 

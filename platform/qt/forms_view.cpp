@@ -65,6 +65,8 @@ void FormsView::addForm(form::Form& form) {
     placement.main = !main_;
     placement.fullScreen = options_.fullScreen;
     placement.title = QString::fromStdString(options_.windowTitle);
+    placement.centred = options_.centred && placement.main;
+    placement.toolWindow = options_.toolWindow && placement.main;
     placement.owner = main_.get();
     // The controls are built when the form is first shown: a form may be
     // registered before its layout table has created them.

@@ -29,9 +29,13 @@ double QtEventLoop::timeOfDay() const {
 }
 
 std::uint32_t QtEventLoop::tickCount() const {
+    return static_cast<std::uint32_t>(monotonicMs());
+}
+
+std::uint64_t QtEventLoop::monotonicMs() const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<std::uint32_t>(ms.count());
+    return static_cast<std::uint64_t>(ms.count());
 }
 
 form::Date QtEventLoop::today() const {

@@ -19,6 +19,7 @@ class QtEventLoop : public form::EventLoop {
     void doEvents() override;
     double timeOfDay() const override;
     std::uint32_t tickCount() const override;
+    std::uint64_t monotonicMs() const override;
     form::Date today() const override;
     void sleep(std::uint32_t ms) override;
     void post(std::function<void()> event) override;

@@ -1,6 +1,11 @@
 #pragma once
-// A power-off for tests: counts the requests and answers as told.
+// Power-off for tests: a power-off and a logind that count the requests and
+// answer as told. Neither can reach the real machine.
 
+#include <optional>
+#include <string>
+
+#include "logind.h"
 #include "power_off.h"
 
 namespace korvan::services {
@@ -19,6 +24,21 @@ class FakePowerOff final : public PowerOff {
   private:
     int calls_ = 0;
     bool result_ = true;
+};
+
+class FakeLogind final : public Logind {
+  public:
+    std::optional<std::string> powerOff() override {
+        ++calls_;
+        return refusal_;
+    }
+    int calls() const { return calls_; }
+    // nullopt: accept; otherwise refuse with this reason.
+    void setRefusal(std::optional<std::string> reason) { refusal_ = std::move(reason); }
+
+  private:
+    int calls_ = 0;
+    std::optional<std::string> refusal_;
 };
 
 }  // namespace korvan::services

@@ -18,29 +18,34 @@ std::string joined(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-SystemPowerOff::SystemPowerOff(std::ostream& log) : log_(log) {}
+SystemPowerOff::SystemPowerOff(std::ostream& log, Logind* logind, CommandRunner run)
+    : log_(log), logind_(logind), run_(run ? std::move(run) : CommandRunner(runCommand)) {}
 
-std::vector<std::vector<std::string>> SystemPowerOff::commands() {
-    return {
-        {"/usr/bin/busctl", "--timeout=10", "call", "org.freedesktop.login1",
-         "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PowerOff", "b", "false"},
-        {"/usr/bin/systemctl", "poweroff", "-i"},
-    };
+std::vector<std::string> SystemPowerOff::fallbackCommand() {
+    return {"/usr/bin/systemctl", "poweroff", "-i"};
 }
 
 bool SystemPowerOff::shutDown() {
-    for (const auto& command : commands()) {
-        log_ << "korvan: power-off: running " << joined(command) << std::endl;
-        const auto status = runCommand(command);
-        if (status == 0) {
+    if (logind_ != nullptr) {
+        log_ << "korvan: power-off: asking logind" << std::endl;
+        const auto refusal = logind_->powerOff();
+        if (!refusal) {
             log_ << "korvan: power-off: requested" << std::endl;
             return true;
         }
-        if (status)
-            log_ << "korvan: power-off: refused, exit status " << *status << std::endl;
-        else
-            log_ << "korvan: power-off: could not run " << command.front() << std::endl;
+        log_ << "korvan: power-off: logind refused: " << *refusal << std::endl;
     }
+    const auto command = fallbackCommand();
+    log_ << "korvan: power-off: running " << joined(command) << std::endl;
+    const auto status = run_(command);
+    if (status == 0) {
+        log_ << "korvan: power-off: requested" << std::endl;
+        return true;
+    }
+    if (status)
+        log_ << "korvan: power-off: refused, exit status " << *status << std::endl;
+    else
+        log_ << "korvan: power-off: could not run " << command.front() << std::endl;
     return false;
 }
 
@@ -66,7 +71,7 @@ bool LogPowerOff::shutDown() {
 }
 
 std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit,
-                                       std::ostream& log) {
+                                       std::ostream& log, Logind* logind) {
     switch (action) {
         case PowerOffAction::Exit:
             return std::make_unique<ExitPowerOff>(std::move(quit), log);
@@ -75,7 +80,7 @@ std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void
         case PowerOffAction::System:
             break;
     }
-    return std::make_unique<SystemPowerOff>(log);
+    return std::make_unique<SystemPowerOff>(log, logind);
 }
 
 }  // namespace korvan::services

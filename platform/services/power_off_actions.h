@@ -5,27 +5,36 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "logind.h"
 #include "power_off.h"
 
 namespace korvan::services {
 
-// Powers the machine off through systemd: logind's PowerOff over D-Bus
-// (busctl), and when that is refused, `systemctl poweroff` ignoring
-// inhibitors (the forced form). Both run directly, without a shell, with a
-// fixed argument list. Every attempt and its result is logged.
+// Powers the machine off through systemd: logind's PowerOff over D-Bus when
+// a bus client is given, and when that is refused or missing, `systemctl
+// poweroff -i` (ignoring inhibitors: the forced form) run directly, without a
+// shell, with a fixed argument list. Every attempt and refusal is logged with
+// its reason.
 class SystemPowerOff final : public PowerOff {
   public:
-    explicit SystemPowerOff(std::ostream& log);
+    // Runs a command and returns its exit status (nullopt: not started).
+    using CommandRunner = std::function<std::optional<int>(const std::vector<std::string>&)>;
+
+    // `logind` may be null; `run` defaults to runCommand.
+    SystemPowerOff(std::ostream& log, Logind* logind, CommandRunner run = {});
     bool shutDown() override;
 
-    // The commands tried in order; each is a full argument list.
-    static std::vector<std::vector<std::string>> commands();
+    // The fallback command, a full argument list.
+    static std::vector<std::string> fallbackCommand();
 
   private:
     std::ostream& log_;
+    Logind* logind_;
+    CommandRunner run_;
 };
 
 // Ends the program instead: calls the function it was given, which quits the
@@ -50,8 +59,9 @@ class LogPowerOff final : public PowerOff {
     std::ostream& log_;
 };
 
-// The power-off for a configured action; `quit` is used by Exit.
+// The power-off for a configured action; `quit` is used by Exit, `logind`
+// (may be null) by System.
 std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit,
-                                       std::ostream& log);
+                                       std::ostream& log, Logind* logind = nullptr);
 
 }  // namespace korvan::services

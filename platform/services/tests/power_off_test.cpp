@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "services/fake_power_off.h"
@@ -71,11 +72,56 @@ TEST(FakePowerOff, CountsCallsAndAnswersAsTold) {
     EXPECT_EQ(powerOff.calls(), 2);
 }
 
-TEST(SystemPowerOffCommands, RunDirectlyWithFixedArguments) {
-    const auto commands = SystemPowerOff::commands();
-    ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0].front(), "/usr/bin/busctl");
-    EXPECT_EQ(commands[1].front(), "/usr/bin/systemctl");
+// The system form with a fake logind and a recording command runner: nothing
+// here can reach the real machine.
+TEST(SystemPowerOff, AsksLogindFirstAndFallsBackToSystemctlWithTheReasonLogged) {
+    const struct {
+        const char* what;
+        bool withLogind;
+        std::optional<std::string> refusal;
+        std::optional<int> systemctlStatus;
+        bool result;
+        int commandsRun;
+        const char* logged;
+    } cases[] = {
+        {"logind accepts", true, std::nullopt, 0, true, 0, "requested"},
+        {"logind refuses, systemctl works", true,
+         "org.freedesktop.DBus.Error.AccessDenied: Permission denied", 0, true, 1,
+         "logind refused: org.freedesktop.DBus.Error.AccessDenied: Permission denied"},
+        {"both refuse", true, "Interactive authentication required.", 1, false, 1,
+         "refused, exit status 1"},
+        {"no logind, systemctl missing", false, std::nullopt, std::nullopt, false, 1,
+         "could not run /usr/bin/systemctl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream log;
+        FakeLogind logind;
+        logind.setRefusal(c.refusal);
+        std::vector<std::vector<std::string>> ran;
+        SystemPowerOff powerOff(log, c.withLogind ? &logind : nullptr,
+                                [&](const std::vector<std::string>& argv) {
+                                    ran.push_back(argv);
+                                    return c.systemctlStatus;
+                                });
+        EXPECT_EQ(powerOff.shutDown(), c.result);
+        EXPECT_EQ(logind.calls(), c.withLogind ? 1 : 0);
+        ASSERT_EQ(static_cast<int>(ran.size()), c.commandsRun);
+        if (!ran.empty()) {
+            EXPECT_EQ(ran.front(),
+                      (std::vector<std::string>{"/usr/bin/systemctl", "poweroff", "-i"}));
+        }
+        EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+    }
+}
+
+TEST(MakePowerOff, SystemActionUsesTheGivenLogind) {
+    std::ostringstream log;
+    FakeLogind logind;
+    auto powerOff = makePowerOff(PowerOffAction::System, {}, log, &logind);
+    ASSERT_NE(dynamic_cast<SystemPowerOff*>(powerOff.get()), nullptr);
+    EXPECT_TRUE(powerOff->shutDown());
+    EXPECT_EQ(logind.calls(), 1);
 }
 
 TEST(RunCommand, ReportsExitStatusAndStartFailures) {

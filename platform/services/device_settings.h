@@ -11,8 +11,11 @@
 #include "services/removable_disk.h"
 #include "services/settings_file.h"
 
-namespace korvan::app {
+namespace korvan::services {
 
+// The instrument's settings file in its application folder; korvanscan and
+// korvanlook both read [Devices] from it.
+inline constexpr const char* InstrumentSettingsFileName = "korvan.ini";
 inline constexpr const char* DevicesSection = "Devices";
 
 struct DeviceSettings {
@@ -21,7 +24,7 @@ struct DeviceSettings {
     // Board backend as the library reads it from TARNIXIO_BRIDGE: "usb" or
     // "sim:" followed by the simulator's socket path.
     std::string board = "usb";
-    services::PowerOffAction powerOff = services::PowerOffAction::System;
+    PowerOffAction powerOff = PowerOffAction::System;
     // Mount point (or folder) of the removable disk the export copies to.
     std::string exportRoot = "/media/usb";
     // Repeat the USB bridge's parallel init (a pulse on the board's RST#) after
@@ -40,10 +43,9 @@ struct DeviceSettings {
 // fallback adds a line to `warnings`. ParallelInitOnReset takes 1, true, yes
 // or on, and 0, false, no or off (any case); anything else keeps it off with
 // a warning.
-DeviceSettings readDeviceSettings(const services::SettingsFile& file,
-                                  std::vector<std::string>& warnings);
+DeviceSettings readDeviceSettings(const SettingsFile& file, std::vector<std::string>& warnings);
 
 // True for "usb" and for "sim:" followed by a non-empty path.
 bool isValidBoardSetting(const std::string& board);
 
-}  // namespace korvan::app
+}  // namespace korvan::services

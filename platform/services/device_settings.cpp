@@ -1,12 +1,10 @@
-#include "files/device_settings.h"
+#include "services/device_settings.h"
 
 #include <optional>
 
 #include "services/text_encoding.h"
 
-namespace korvan::app {
-
-using services::lowerAscii;
+namespace korvan::services {
 
 namespace {
 
@@ -26,8 +24,7 @@ bool isValidBoardSetting(const std::string& board) {
     return board.size() > sim.size() && board.compare(0, sim.size(), sim) == 0;
 }
 
-DeviceSettings readDeviceSettings(const services::SettingsFile& file,
-                                  std::vector<std::string>& warnings) {
+DeviceSettings readDeviceSettings(const SettingsFile& file, std::vector<std::string>& warnings) {
     DeviceSettings s;
     auto value = [&](const char* key, const std::string& fallback) {
         std::string v = file.read(DevicesSection, key);
@@ -52,7 +49,7 @@ DeviceSettings readDeviceSettings(const services::SettingsFile& file,
     }
     const std::string powerOff = file.read(DevicesSection, "PowerOff");
     if (!powerOff.empty()) {
-        s.powerOff = services::parsePowerOffAction(powerOff);
+        s.powerOff = parsePowerOffAction(powerOff);
         const std::string lower = lowerAscii(powerOff);
         if (lower != "system" && lower != "exit" && lower != "log")
             warnings.push_back("korvan.ini [Devices] PowerOff=" + powerOff +
@@ -69,4 +66,4 @@ DeviceSettings readDeviceSettings(const services::SettingsFile& file,
     return s;
 }
 
-}  // namespace korvan::app
+}  // namespace korvan::services

@@ -1,20 +1,22 @@
 // The [Devices] section: defaults, accepted values and fallbacks.
 
-#include "files/device_settings.h"
+#include "services/device_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
+#include "test_support/temp_folder.h"
 
-namespace korvan::app::testing {
+namespace korvan::services::testing {
 namespace {
+
+using test_support::TempFolder;
 
 // Reads [Devices] from a korvan.ini with the given content (none for nullopt).
 DeviceSettings readFrom(const std::optional<std::string>& content,
                         std::vector<std::string>& warnings) {
     TempFolder home;
     if (content) home.write("korvan.ini", *content);
-    return readDeviceSettings(services::SettingsFile(home.file("korvan.ini")), warnings);
+    return readDeviceSettings(SettingsFile(home.file("korvan.ini")), warnings);
 }
 
 TEST(DeviceSettingsTest, MissingFileGivesTheDefaults) {
@@ -22,7 +24,7 @@ TEST(DeviceSettingsTest, MissingFileGivesTheDefaults) {
     const DeviceSettings s = readFrom(std::nullopt, warnings);
     EXPECT_EQ(s.serialPort, "/dev/ttyS1");
     EXPECT_EQ(s.board, "usb");
-    EXPECT_EQ(s.powerOff, services::PowerOffAction::System);
+    EXPECT_EQ(s.powerOff, PowerOffAction::System);
     EXPECT_EQ(s.exportRoot, "/media/usb");
     EXPECT_FALSE(s.parallelInitOnReset);
     EXPECT_TRUE(warnings.empty());
@@ -36,7 +38,7 @@ TEST(DeviceSettingsTest, ReadsEveryKeyAndLeavesTheInstrumentSectionAlone) {
         warnings);
     EXPECT_EQ(s.serialPort, "/run/sim/panel");
     EXPECT_EQ(s.board, "sim:/run/sim/board.sock");
-    EXPECT_EQ(s.powerOff, services::PowerOffAction::Exit);
+    EXPECT_EQ(s.powerOff, PowerOffAction::Exit);
     EXPECT_EQ(s.exportRoot, "/tmp/export");
     EXPECT_TRUE(warnings.empty());
 }
@@ -45,16 +47,16 @@ TEST(DeviceSettingsTest, RejectedValuesFallBackWithAWarning) {
     const struct {
         const char* lines;
         const char* board;
-        services::PowerOffAction powerOff;
+        PowerOffAction powerOff;
         std::size_t warnings;
     } cases[] = {
-        {"Board=usb\nPowerOff=log\n", "usb", services::PowerOffAction::Log, 0},
-        {"Board=sim:\n", "usb", services::PowerOffAction::System, 1},
-        {"Board=USB\n", "usb", services::PowerOffAction::System, 1},
-        {"Board=tcp:host\n", "usb", services::PowerOffAction::System, 1},
-        {"Board=\nPowerOff=\n", "usb", services::PowerOffAction::System, 0},
-        {"PowerOff=halt\n", "usb", services::PowerOffAction::System, 1},
-        {"Board=x\nPowerOff=y\n", "usb", services::PowerOffAction::System, 2},
+        {"Board=usb\nPowerOff=log\n", "usb", PowerOffAction::Log, 0},
+        {"Board=sim:\n", "usb", PowerOffAction::System, 1},
+        {"Board=USB\n", "usb", PowerOffAction::System, 1},
+        {"Board=tcp:host\n", "usb", PowerOffAction::System, 1},
+        {"Board=\nPowerOff=\n", "usb", PowerOffAction::System, 0},
+        {"PowerOff=halt\n", "usb", PowerOffAction::System, 1},
+        {"Board=x\nPowerOff=y\n", "usb", PowerOffAction::System, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -107,4 +109,4 @@ TEST(DeviceSettingsTest, ExportDiskIsARemovableMountUnlessAFolderIsAsked) {
 }
 
 }  // namespace
-}  // namespace korvan::app::testing
+}  // namespace korvan::services::testing
