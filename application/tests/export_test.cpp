@@ -279,13 +279,11 @@ std::string failedExportToSmallDisk(const char* options, bool readOnly) {
 TEST(ExportDisks, AFullDiskStopsWithTheUsbErrorAndLosesNothing) {
     // Room for two of the four files.
     const std::string answer = failedExportToSmallDisk("size=1m", false);
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 
 TEST(ExportDisks, AReadOnlyDiskStopsWithTheUsbErrorAndLosesNothing) {
     const std::string answer = failedExportToSmallDisk("size=4m", true);
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 

@@ -283,14 +283,12 @@ std::string failedSaveOnSmallDisk(const char* options, bool readOnly, const char
 TEST(SaveDialogDisks, AFullDiskKeepsTheEarlierFileAndTheLiveState) {
     // A wave file is about 640 KiB; the disk holds 256 KiB.
     const std::string answer = failedSaveOnSmallDisk("size=256k", false, "磁盘已满，波形未存储！");
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 
 TEST(SaveDialogDisks, AReadOnlyDiskKeepsTheEarlierFileAndTheLiveState) {
     const std::string answer =
         failedSaveOnSmallDisk("size=4m", true, "磁盘只读，不能写入，波形未存储！");
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 

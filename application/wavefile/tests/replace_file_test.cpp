@@ -102,7 +102,6 @@ TEST(SaveWaveFile, AFullDiskKeepsTheEarlierFile) {
     const std::string answer = onSmallTmpfs(folder.path(), "size=256k", [&] {
         return expectFailedSave(folder.path(), SaveFailure::DiskFull, [] {});
     });
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 
@@ -112,7 +111,6 @@ TEST(SaveWaveFile, AReadOnlyDiskKeepsTheEarlierFile) {
         return expectFailedSave(folder.path(), SaveFailure::ReadOnly,
                                 [&] { test_support::remountReadOnly(folder.path()); });
     });
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 
@@ -124,7 +122,6 @@ TEST(SaveWaveFile, ASaveThatFitsTheSmallDiskSucceeds) {
         if (!result.ok()) return result.detail;
         return othersIn(folder.path(), "a.tdr").empty() ? "" : "a temporary file was left";
     });
-    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "");
 }
 
