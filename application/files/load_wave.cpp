@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/velocity_text.h"
+#include "files/wave_header.h"
 #include "wavefile/align_pulse_start.h"
 #include "wavefile/wave_reader.h"
 
@@ -34,9 +35,14 @@ std::string secondsText(double seconds) {
 }  // namespace
 
 void showMainMenuButtons(MainScreen& screen) {
-    for (int i = 17; i <= 21; ++i) screen("cmdSelect", i).setVisible(false);
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16})
-        screen("cmdSelect", i).setVisible(true);
+    using B = MenuButton;
+    MainControls& ui = screen.ui();
+    for (B b : {B::VelocityList, B::VelocityBack, B::BrowserBack, B::BrowserOk, B::DeleteFile})
+        ui.cmdSelect[b].setVisible(false);
+    for (B b : {B::Method, B::DisplayRange, B::PulseWidth, B::Velocity, B::Gain, B::WaveA, B::WaveB,
+                B::VerticalMove, B::SaveWave, B::StartCursor, B::EndCursor, B::ShutDown,
+                B::WaveFiles, B::Export, B::Difference})
+        ui.cmdSelect[b].setVisible(true);
 }
 
 double roundedFaultDistance(double faultDistance) {
@@ -63,11 +69,6 @@ bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth) {
         return false;
     sWidth = static_cast<std::int32_t>(width);
     return true;
-}
-
-wf::WaveHeader liveHeader(const Instrument& s) {
-    return {s.Method,         s.Velocity, s.LScope,    s.TraceBaseline,           s.FaultDistance,
-            s.SampleInterval, s.TestDate, s.SpareText, s.WaveBShown != FlagFalse, s.SpareFlag};
 }
 
 void takeHeader(Instrument& s, const wf::WaveHeader& h, bool withMethod) {

@@ -14,6 +14,7 @@
 #include "core/instrument.h"
 #include "core/main_screen.h"
 #include "files/wave_file_texts.h"
+#include "files/wave_header.h"
 #include "form/event_loop.h"
 #include "form/message_boxes.h"
 #include "form/surface.h"
@@ -38,9 +39,6 @@ std::string fileVelocityText(double velocity);
 // when the velocity is 0 or the width does not fit 32 bits (the read fails).
 bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth);
 
-// The header fields of the live state, and back; the method code only when
-// asked (the preview compares it instead).
-wavefile::WaveHeader liveHeader(const Instrument& state);
 void takeHeader(Instrument& state, const wavefile::WaveHeader& header, bool withMethod);
 
 struct WaveLoadOperations {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "files/wave_header.h"
 #include "wavefile/replace_file.h"
 
 namespace korvan::app {
@@ -37,17 +38,8 @@ SaveProblem problemOf(wavefile::SaveFailure failure) {
 
 wavefile::WaveRecord recordOf(const Instrument& state, const std::string& testDate) {
     wavefile::WaveRecord record;
-    wavefile::WaveHeader& h = record.header;
-    h.Method = state.Method;
-    h.Velocity = state.Velocity;
-    h.LScope = state.LScope;
-    h.TraceBaseline = state.TraceBaseline;
-    h.FaultDistance = state.FaultDistance;
-    h.SampleInterval = state.SampleInterval;
-    h.TestDate = testDate;
-    h.SpareText = state.SpareText;
-    h.WaveBShown = state.WaveBShown != FlagFalse;
-    h.SpareFlag = state.SpareFlag;
+    record.header = liveHeader(state);
+    record.header.TestDate = testDate;
     record.WaveA = state.WaveA;
     record.WaveB = state.WaveB;
     record.SpareWord = state.SpareWord;
