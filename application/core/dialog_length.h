@@ -1,42 +1,26 @@
 #pragma once
 // DialogLength: the on-screen keypad that takes the display range in metres.
 // The menu shows it without waiting; the main form keeps answering while it is
-// up. Each key appends its caption to the entry, Clear empties it, Cancel
-// closes it and changes nothing, OK takes the entry and closes it.
+// up. OK clamps the entry to 100..50,000 m, chooses the range step and its
+// pulse, and has Timerreflesh redraw the trace for the new range; Cancel
+// changes nothing.
 
 #include "core/instrument.h"
-#include "core/main_screen.h"
-#include "form/designed_form.h"
-#include "form/desktop.h"
+#include "core/keypad_dialog.h"
 
 namespace korvan::app {
 
-class DialogLength : public form::DesignedForm {
+class DialogLength : public KeypadDialog {
   public:
-    // Builds the dialog hidden and makes it known to the desktop, so that the
-    // view gives it a window and the automation socket reaches its controls
-    // as "DialogLength.cmdKey(3)". The desktop keeps a reference: it must not
-    // be used after the dialog is gone.
     DialogLength(form::Desktop& desktop, MainScreen& main, Instrument& state);
 
-    // Loads the dialog as the operator first sees it (empty entry, texts of
-    // the interface language, centred over the main form) and shows it
-    // without waiting. Showing it while it is up only brings it to the front.
-    void show();
-    bool shown() const { return form().shown(); }
-
   private:
-    void load();
-    void applyLanguage();
-    void close();
+    Bilingual title() const override;
+    void accept() override;
+    // lblwavespeedname(2) titles the pulse width, not the pulse-current
+    // method's trigger delay.
+    bool pulseWidthShown();
 
-    // OK: the entry becomes the display range. The range steps (clamping to
-    // 100..50,000, RangeIndex, PulseCode, the pulse-width label and the
-    // redraw through Timerreflesh) come with the measuring work and belong
-    // here; until then OK only closes the dialog.
-    void acceptRange();
-
-    MainScreen& main_;
     Instrument& state_;
 };
 

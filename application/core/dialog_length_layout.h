@@ -16,6 +16,4 @@ const form::FormSpec& dialogLengthForm();
 // with OKButton, CancelButton and Command1 (clear).
 std::span<const form::ControlSpec> dialogLengthLayout();
 
-inline constexpr int kDialogLengthKeys = 12;
-
 }  // namespace korvan::app

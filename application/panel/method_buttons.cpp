@@ -1,8 +1,8 @@
 #include "panel/method_buttons.h"
 
 #include <algorithm>
-#include <array>
 
+#include "core/range_steps.h"
 #include "panel/gain_floor.h"
 #include "panel/side_keys.h"
 
@@ -19,10 +19,7 @@ constexpr form::Color IndicatorCapturing = form::colors::Red;
 }  // namespace
 
 const char* pulseWidthLabel(std::int16_t rangeIndex) {
-    static constexpr std::array<const char*, 8> labels{"50ns", "100ns", "200ns", "500ns",
-                                                       "1us",  "2us",   "5us",   "10us"};
-    if (rangeIndex < 1 || rangeIndex > 8) return nullptr;
-    return labels[static_cast<std::size_t>(rangeIndex - 1)];
+    return pulseWidthText(rangeIndex);
 }
 
 CaptureCommand captureCommandOf(std::int16_t method) {

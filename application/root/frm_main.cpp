@@ -3,7 +3,10 @@
 #include "core/acquisition.h"
 #include "core/acquisition_gain.h"
 #include "core/calibration.h"
+#include "core/dialog_length.h"
+#include "core/frm_delay.h"
 #include "core/state_query.h"
+#include "core/velocity_set.h"
 #include "display/cursors.h"
 #include "display/drawing.h"
 #include "display/find_fault.h"
@@ -106,6 +109,9 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     exportDisk_ = services::makeRemovableDisk(config_.exportDisk, config_.exportRoot);
     export_ = std::make_unique<ExportFiles>(*state_, *screen_, loop, *confirmPanel_, *exportDisk_,
                                             config_.appFolder, config_.log);
+    dialogLength_ = std::make_unique<DialogLength>(desktop_, *screen_, *state_);
+    frmDelay_ = std::make_unique<FrmDelay>(desktop_, *screen_, *state_);
+    velocitySet_ = std::make_unique<VelocitySet>(desktop_, *screen_, *state_);
     bindFeaturesStillToCome();
     bindCursors();
     wireEvents();
@@ -115,9 +121,14 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
 void FrmMain::bindFeaturesStillToCome() {
     const LogSink& log = config_.log;
     LaterActions& later = menu_->later();
-    later.DisplayRange = notBuiltYet(log, "DisplayRange");
-    later.DialogLength = notBuiltYet(log, "DialogLength");
-    later.frmDelay = notBuiltYet(log, "frmDelay");
+    later.DisplayRange = [this] {
+        state_->WaitingTrig = false;
+        HideSideKeys(*screen_);
+        state_->T2 = 0;
+        dialogLength_->show();
+    };
+    later.DialogLength = [this] { dialogLength_->show(); };
+    later.frmDelay = [this] { frmDelay_->show(); };
     later.SaveWave = [this] {
         state_->WaitingTrig = false;
         saveDialog_->show();
@@ -126,7 +137,7 @@ void FrmMain::bindFeaturesStillToCome() {
     later.OpenWaveBrowser = [this] { waveBrowser_->OpenWaveBrowser(); };
     later.ExportFiles = [this] { export_->run(); };
     later.TerminatePrompt = notBuiltYet(log, "TerminatePrompt");
-    later.VelocitySet = notBuiltYet(log, "VelocitySet");
+    later.VelocitySet = [this] { velocitySet_->show(); };
     later.BrowserBack = [this] { waveBrowser_->BrowserBack(); };
     later.ConfirmWaveBrowser = [this] { waveBrowser_->ConfirmWaveBrowser(); };
     later.DeleteFile = [this] { waveBrowser_->DeleteFile(); };

@@ -32,8 +32,11 @@ class FrmSaveFile;
 class SettingSteps;
 class CursorButtons;
 class Cursors;
+class DialogLength;
+class FrmDelay;
 class SideKeyRouter;
 class TraceDrawing;
+class VelocitySet;
 class WaveBrowser;
 class WaveFileLoader;
 class ZoomWindow;
@@ -106,6 +109,9 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<ZoomWindow> zoom_;
     std::unique_ptr<Cursors> cursors_;
     std::unique_ptr<CursorButtons> cursorButtons_;
+    std::unique_ptr<DialogLength> dialogLength_;
+    std::unique_ptr<FrmDelay> frmDelay_;
+    std::unique_ptr<VelocitySet> velocitySet_;
 };
 
 }  // namespace korvan::app

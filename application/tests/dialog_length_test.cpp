@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 #include <string>
 
-#include "automation/request_handler.h"
-#include "form/virtual_event_loop.h"
+#include "core/range_steps.h"
+#include "dialog_fixture.h"
 
 namespace korvan::app {
 namespace {
@@ -18,31 +17,7 @@ namespace {
 using form::Color;
 using form::Font;
 
-struct NoState : automation::StateSource {
-    std::optional<std::string> stateJson(const std::string&) const override { return std::nullopt; }
-};
-
-// The composition root registers the main form first: bare control names
-// resolve on it.
-form::Desktop& withMainForm(form::Desktop& desktop, MainScreen& screen) {
-    desktop.registerForm(screen.form());
-    return desktop;
-}
-
-class DialogLengthTest : public ::testing::Test {
-  protected:
-    DialogLengthTest() { screen.form().show(); }
-
-    void setLanguageButton(const char* caption) { screen("cmdLangue").setCaption(caption); }
-    std::string entry() { return dialog("TxtInput").text(); }
-    void press(const char* name, int index = -1) { dialog(name, index).click(); }
-
-    form::VirtualEventLoop loop;
-    form::Desktop desktop{loop};
-    MainScreen screen{loop};
-    Instrument state;
-    DialogLength dialog{withMainForm(desktop, screen), screen, state};
-};
+using DialogLengthTest = testing::KeypadFixture<DialogLength>;
 
 TEST_F(DialogLengthTest, IsBuiltHiddenAndKnownToTheDesktop) {
     EXPECT_FALSE(dialog.shown());
@@ -170,21 +145,101 @@ TEST_F(DialogLengthTest, KeysTypeClearEmptiesAndOkOrCancelClose) {
         EXPECT_FALSE(dialog.shown());
         EXPECT_FALSE(dialog("cmdKey", 3).reachable());
     }
-    // Cancel changes nothing of the instrument; nor, until the range steps
-    // come, does OK.
-    EXPECT_EQ(state.LScope, Instrument{}.LScope);
-    EXPECT_EQ(state.RangeIndex, Instrument{}.RangeIndex);
+}
+
+TEST_F(DialogLengthTest, OkTakesTheRangeStepAndPulseOfTheEntry) {
+    const struct {
+        std::string entry;
+        std::int32_t range;
+        std::int16_t step;
+        const char* pulse;
+    } cases[] = {
+        {"000250", 250, 2, "100ns"},
+        {"120", 120, 1, "50ns"},
+        {"121", 121, 2, "100ns"},
+        {"400", 400, 2, "100ns"},
+        {"401", 401, 3, "200ns"},
+        {"1000", 1000, 3, "200ns"},
+        {"1001", 1001, 4, "500ns"},
+        {"2000", 2000, 4, "500ns"},
+        {"2001", 2001, 5, "1us"},
+        {"5000", 5000, 5, "1us"},
+        {"5001", 5001, 6, "2us"},
+        {"10000", 10000, 6, "2us"},
+        {"10001", 10001, 7, "5us"},
+        {"15000", 15000, 7, "5us"},
+        {"15001", 15001, 8, "10us"},
+        {"50000", 50000, 8, "10us"},
+        // Clamped to 100..50,000.
+        {"", 100, 1, "50ns"},
+        {"0", 100, 1, "50ns"},
+        {"99", 100, 1, "50ns"},
+        {"100", 100, 1, "50ns"},
+        {"60000", 50000, 8, "10us"},
+        {"999999", 50000, 8, "10us"},
+        // More than six characters after the leading zeros read as 0.
+        {"1234567", 100, 1, "50ns"},
+        {"0000123456", 50000, 8, "10us"},
+        {std::string(24, '0') + "150", 100, 1, "50ns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("entry " + c.entry);
+        screen.ui().Timerreflesh.setInterval(0);
+        enter(c.entry);
+        EXPECT_FALSE(dialog.shown());
+        EXPECT_EQ(state.LScope, c.range);
+        EXPECT_EQ(state.RangeIndex, c.step);
+        EXPECT_EQ(state.PulseCode, c.step - 1);
+        EXPECT_EQ(screen.ui().lblPulseWidth.caption(), c.pulse);
+        // The trace is redrawn for the new range a moment later.
+        EXPECT_EQ(screen.ui().Timerreflesh.interval(), 100);
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DialogLengthTest, PulseWidthShownOnlyWhileItsLabelTitlesThePulseWidth) {
+    const struct {
+        const char* title;
+        bool pulseShown;
+    } cases[] = {
+        {"脉冲宽度:", true},
+        {"Pulse:", true},
+        // The English title the method buttons set: still the pulse width.
+        {"Pulse Width:", true},
+        {"采样延时：", false},
+        {"Trgi Delay：", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* entry : {"2000", "50", "70000"}) {
+            SCOPED_TRACE(std::string(c.title) + " entry " + entry);
+            screen.ui().lblwavespeedname[2].setCaption(c.title);
+            screen.ui().lblPulseWidth.setCaption("1250ns");
+            state.PulseCode = 2;
+            enter(entry);
+            EXPECT_NE(state.PulseCode, 2) << "the pulse changes whatever the label shows";
+            if (c.pulseShown)
+                EXPECT_EQ(screen.ui().lblPulseWidth.caption(), pulseWidthText(state.RangeIndex));
+            else
+                EXPECT_EQ(screen.ui().lblPulseWidth.caption(), "1250ns");
+        }
+    }
+}
+
+TEST_F(DialogLengthTest, CancelChangesNothing) {
+    dialog.show();
+    press("cmdKey", 5);
+    press("cmdKey", 11);
+    press("CancelButton");
+    EXPECT_FALSE(dialog.shown());
+    const Instrument fresh;
+    EXPECT_EQ(state.LScope, fresh.LScope);
+    EXPECT_EQ(state.RangeIndex, fresh.RangeIndex);
+    EXPECT_EQ(state.PulseCode, fresh.PulseCode);
+    EXPECT_EQ(screen.ui().Timerreflesh.interval(), 0);
+    EXPECT_EQ(screen.ui().lblPulseWidth.caption(), "200ns");
 }
 
 TEST_F(DialogLengthTest, AutomationReachesItsControlsByFormAndIndex) {
-    NoState noState;
-    automation::RequestHandler handler(desktop, noState);
-    // Every request but `wait` is answered before handle() returns.
-    const auto ask = [&handler](const char* request) {
-        std::string reply = "no reply";
-        handler.handle(request, [&reply](std::string r) { reply = std::move(r); });
-        return reply;
-    };
     EXPECT_EQ(ask("click DialogLength.cmdKey(3)").substr(0, 4), "ERR ")
         << "a hidden dialog is out of reach";
 
@@ -204,6 +259,15 @@ TEST_F(DialogLengthTest, AutomationReachesItsControlsByFormAndIndex) {
     loop.doEvents();
     EXPECT_EQ(mainClicks, 1);
     EXPECT_FALSE(dialog.shown());
+
+    dialog.show();
+    EXPECT_EQ(ask("click DialogLength.cmdKey(1)"), "OK");
+    EXPECT_EQ(ask("click DialogLength.cmdKey(11)"), "OK");
+    EXPECT_EQ(ask("click DialogLength.OKButton"), "OK");
+    loop.doEvents();
+    EXPECT_EQ(state.LScope, 1000);
+    EXPECT_EQ(ask("get lblPulseWidth.caption"), R"(OK "200ns")");
+    EXPECT_EQ(ask("get Timerreflesh.interval"), "OK 100");
 }
 
 }  // namespace
