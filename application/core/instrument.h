@@ -117,6 +117,9 @@ struct MenuState {
     std::int16_t WorkSelect = 0;
     // Seconds since midnight at the last operator action (start-up stamps it).
     double MenuTime = 0;
+    // The event loop's tick count at the same moment; the idle time is
+    // measured on it (see core/activity.h).
+    std::uint32_t MenuTick = 0;
     std::int16_t MethodStep = 0;
     std::int16_t WaveBStep = 0;
     std::int16_t VertMode = 0;

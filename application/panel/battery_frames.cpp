@@ -1,10 +1,12 @@
 #include "panel/battery_frames.h"
 
 #include <array>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <stdexcept>
 
+#include "core/activity.h"
 #include "core/language.h"
 #include "files/settings.h"
 #include "form/color.h"
@@ -64,9 +66,10 @@ void BatteryFrames::connect() {
 void BatteryFrames::MSComm1_OnComm() {
     // The terminate prompt counts as activity while it waits for an answer.
     guarded([&] {
-        if (screen_.ui().fileoutput.tag() == TerminatePromptTag)
-            state_.MenuTime = loop_.timeOfDay();
+        if (screen_.ui().fileoutput.tag() == TerminatePromptTag) StampActivity(state_, loop_);
     });
+
+    if (IdleCountdown()) return;
 
     // The array starts empty on every call, so a short read leaves zeros.
     std::array<int, FrameWindow> a{};
@@ -77,6 +80,22 @@ void BatteryFrames::MSComm1_OnComm() {
     });
 
     if (a[0] == FrameStart1 && a[1] == FrameStart2 && a[2] == BatteryFrameCode) EvaluateLevel(a[3]);
+}
+
+// While the countdown runs, battery frames are read and dropped unseen.
+bool BatteryFrames::IdleCountdown() {
+    const double idle = IdleMs(state_, loop_) / 1000.0;
+    if (idle <= IdleCountdownFromSeconds) return false;
+    guarded([&] {
+        const auto n = static_cast<long>(std::floor(IdleSwitchOffSeconds - idle));
+        const std::string number = std::to_string(n);
+        screen_.ui().BatStatusText.setText(englishInterface(screen_)
+                                               ? "If unused,shut down.after " + number
+                                               : "长时间不操作，自动关机倒计时：" + number + " 秒");
+    });
+    if (idle > IdleSwitchOffSeconds && switchOffEnabled()) SwitchOff();
+    guarded([&] { (void)serial_.port().readAll(); });
+    return true;
 }
 
 void BatteryFrames::EvaluateLevel(int level) {

@@ -1,7 +1,9 @@
 #pragma once
 // The receive handler of the panel controller's line: battery frames drive the
 // gauge in the top status bar, the low-voltage warnings and, after 74 low
-// frames, the switch-off. Every statement runs under one error rule: a failure
+// frames, the switch-off. Each event also checks the operator's idle time:
+// from 480 s a countdown replaces the battery evaluation, at 600 s the
+// instrument switches off. Every statement runs under one error rule: a failure
 // is shown as " mscomm error " and the handler goes on with the next statement.
 
 #include <cstdint>
@@ -22,6 +24,10 @@ inline constexpr const char* MscommErrorText = " mscomm error ";
 inline constexpr int LevelLowVoltage = 72;  // below: a low-voltage frame
 inline constexpr int LevelGood = 74;        // from here a frame takes one off the count
 inline constexpr int LowFramesToSwitchOff = 74;
+// Idle time, in seconds, after which each receive event shows the countdown,
+// and after which it switches off.
+inline constexpr double IdleCountdownFromSeconds = 480;
+inline constexpr double IdleSwitchOffSeconds = 600;
 
 struct BatteryFrameOperations {
     // The system shut-down with power-off, forced; its result is not acted on.
@@ -43,6 +49,8 @@ class BatteryFrames {
     void MSComm1_OnComm();
 
   private:
+    // True while the idle countdown runs; it then handles the event itself.
+    bool IdleCountdown();
     void EvaluateLevel(int level);
     void LowVoltage();
     // The automatic shut-downs act only while BatShowl6 is visible (the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/activity.h"
 #include "core/calibration.h"
 #include "core/menu_texts.h"
 #include "panel/gain_floor.h"
@@ -104,7 +105,7 @@ void CommandMenu::prologue(MenuButton pressed) {
     if (pressed == B::Method || pressed == B::WaveFiles)
         ui_.lblFaultType.setCaption(inLanguage(screen, menu_text::FindFault));
     if (button7StepsOutputCable()) applyOutputCableCoefficient();
-    s.MenuTime = ctx_.loop.timeOfDay();
+    StampActivity(s, ctx_.loop);
 
     ui_.picPreview.setVisible(false);
     ui_.showmessage.setVisible(false);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/activity.h"
+
 namespace korvan::app {
 
 namespace {
@@ -52,7 +54,7 @@ const SideKeySteps* SideKeyRouter::current() const {
 
 void SideKeyRouter::cmdUp_Click() {
     // Only the up key counts as operator activity for the idle switch-off.
-    state_.MenuTime = loop_.timeOfDay();
+    StampActivity(state_, loop_);
     if (const SideKeySteps* steps = current()) run(steps->up);
 }
 
@@ -69,7 +71,7 @@ void SideKeyRouter::cmdUpDown_MouseUp(form::Control& key) {
 }
 
 void SideKeyRouter::cmdLeftRight_MouseDown(form::Control& key, form::MouseButton button) {
-    state_.MenuTime = loop_.timeOfDay();
+    StampActivity(state_, loop_);
     // With the right mouse button the move latches: it goes on after the
     // release until the stop key, a limit or a drag on the trace ends it.
     ui_.cmdStopLineMove.setEnabled(button == form::MouseButton::Right);
@@ -87,7 +89,7 @@ void SideKeyRouter::cmdLeftRight_MouseUp(form::Control& key, form::MouseButton b
 }
 
 void SideKeyRouter::cmdStopLineMove_Click() {
-    state_.MenuTime = loop_.timeOfDay();
+    StampActivity(state_, loop_);
     StopMove();
 }
 

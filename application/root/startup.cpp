@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/activity.h"
 #include "core/calibration.h"
 #include "files/captions.h"
 
@@ -43,7 +44,7 @@ std::string dateText(const form::Date& date) {
 }
 
 void RunStartup(StartupContext& ctx) {
-    ctx.state.MenuTime = ctx.loop.timeOfDay();
+    StampActivity(ctx.state, ctx.loop);
     LoadPhase(ctx);
     InitialiseRest(ctx);
 }

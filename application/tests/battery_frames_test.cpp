@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "core/activity.h"
 #include "form/color.h"
 
 namespace korvan::app::testing {
@@ -245,6 +246,110 @@ TEST_F(BatteryFramesTest, TheTerminatePromptCountsAsActivity) {
     loop.runFor(5'000);
     send(90);
     EXPECT_EQ(app->state().MenuTime, stamped);
+}
+
+class IdleSwitchOffTest : public BatteryFramesTest {
+  protected:
+    // Starts the instrument and stamps activity now, `idleMs` before the frame.
+    void idleFor(std::uint32_t idleMs) {
+        StampActivity(app->state(), loop);
+        loop.sleep(idleMs);
+    }
+};
+
+TEST_F(IdleSwitchOffTest, FiveHundredSecondsShowTheCountdownInsteadOfTheBattery) {
+    startWith();
+    setGauge({1, 1, 1, 1});
+    idleFor(500'000);
+    send(71);
+    EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：100 秒");
+    EXPECT_EQ(gauge(), (Gauge{1, 1, 1, 1}));
+    EXPECT_EQ(app->state().LowVoltCount, 0);
+    EXPECT_EQ(port.bytesWaiting(), 0);
+    EXPECT_EQ(powerOff.calls(), 0);
+}
+
+TEST_F(IdleSwitchOffTest, TheCountdownNumberFollowsTheIdleTime) {
+    const struct {
+        std::uint32_t idleMs;
+        const char* text;  // nullptr: the frame is evaluated
+    } cases[] = {
+        {480'000, nullptr},
+        {480'001, "If unused,shut down.after 119"},
+        {599'999, "If unused,shut down.after 0"},
+        {600'000, "If unused,shut down.after 0"},
+    };
+    startWith("显示界面=中文\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idleMs);
+        idleFor(c.idleMs);
+        send(72);
+        EXPECT_EQ(status(), c.text ? c.text : "Charging up for six hours is due to low voltage");
+    }
+    EXPECT_EQ(powerOff.calls(), 0);
+}
+
+TEST_F(IdleSwitchOffTest, AfterSixHundredSecondsTheInstrumentSwitchesOff) {
+    startWith();
+    app->state().PulseCode = 3;
+    idleFor(600'001);
+    send(90);
+    EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：-1 秒");
+    EXPECT_EQ(commandsSent(), std::vector<std::string>{std::string("\x0F\x0E\x07\x03\x0D", 5)});
+    EXPECT_EQ(powerOff.calls(), 1);
+}
+
+TEST_F(IdleSwitchOffTest, NoAutoPowerOffStillCountsDownButNeverSwitchesOff) {
+    startWith("自动关机=NO\n");
+    idleFor(700'000);
+    send(90);
+    EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：-100 秒");
+    EXPECT_TRUE(commandsSent().empty());
+    EXPECT_EQ(powerOff.calls(), 0);
+}
+
+TEST_F(IdleSwitchOffTest, TheConfirmPanelHoldsTheIdleSwitchOffBack) {
+    startWith();
+    control("fileoutput").setVisible(true);
+    idleFor(650'000);
+    send(90);
+    EXPECT_EQ(powerOff.calls(), 0);
+}
+
+TEST_F(IdleSwitchOffTest, TheUpKeyRestartsTheIdleTimeAndTheDownKeyDoesNot) {
+    startWith();
+    idleFor(400'000);
+    control("cmdDown").click();
+    loop.sleep(100'000);
+    send(90);
+    EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：100 秒");
+    control("cmdUp").click();
+    loop.sleep(100'000);
+    send(90);
+    EXPECT_EQ(status(), "");
+}
+
+// Left idle across midnight the instrument still switches off: the idle time
+// is not a difference of times of day.
+TEST_F(IdleSwitchOffTest, IdleAcrossMidnightSwitchesOff) {
+    startWith();
+    loop.sleep(14 * 3600 * 1000 - 300'000);  // five minutes to midnight
+    idleFor(0);
+    loop.sleep(500'000);
+    ASSERT_LT(loop.timeOfDay(), 3600.0);
+    send(90);
+    EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：100 秒");
+    loop.sleep(100'001);
+    send(90);
+    EXPECT_EQ(powerOff.calls(), 1);
+}
+
+TEST_F(IdleSwitchOffTest, AWrapOfTheTickCountDoesNotEndTheIdleTime) {
+    loop.setTickBase(0xFFFF'FFFFu - 100'000);
+    startWith();
+    idleFor(610'000);
+    send(90);
+    EXPECT_EQ(powerOff.calls(), 1);
 }
 
 }  // namespace
