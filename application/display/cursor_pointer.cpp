@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/activity.h"
 #include "core/saturate.h"
 #include "display/cursors.h"
 
@@ -55,7 +56,7 @@ void Cursors::placeMarker(double y) {
 }
 
 void Cursors::picmain_MouseDown(form::MouseButton, double x, double y) {
-    s_.MenuTime = loop_.timeOfDay();
+    StampActivity(s_, loop_);
     if (std::abs(x - ui_.Line1.x1()) <= PressReach && s_.StartCursorOn != 0) {
         ui_.Line1.setVisible(true);
         s_.Line1Old = s_.T1 = place(ui_.Line1, x);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/activity.h"
 #include "core/saturate.h"
 #include "display/distance.h"
 #include "form/keys.h"
@@ -139,7 +140,7 @@ void Cursors::EndCursorRight() {
 }
 
 void Cursors::picmain_KeyDown(int keyCode) {
-    s_.MenuTime = loop_.timeOfDay();
+    StampActivity(s_, loop_);
     // The arrow keys move the active cursor by its step, without limits.
     const double step = s_.Xmove;
     if (s_.StartCursorOn != 0) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/activity.h"
 #include "form/file_list.h"
 #include "wavefile/align_pulse_start.h"
 #include "wavefile/wave_reader.h"
@@ -130,7 +131,7 @@ void WaveBrowser::OpenWaveBrowser() {
 void WaveBrowser::PreviewWaveFile() {
     form::FileList& list = screen_.fileList("wavefilelist");
     const int remembered = list.listIndex();
-    s_.MenuTime = loop_.timeOfDay();
+    StampActivity(s_, loop_);
     if (s_.ExportMode) return;
 
     screen_.surface("picPreview").setVisible(true);

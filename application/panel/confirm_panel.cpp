@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/activity.h"
+
 namespace korvan::app {
 
 namespace {
@@ -24,7 +26,7 @@ void ConfirmPanel::connect() {
 }
 
 void ConfirmPanel::fileoutputok_Click() {
-    state_.MenuTime = loop_.timeOfDay();
+    StampActivity(state_, loop_);
     ui_.fileoutputok.setTag(PanelButtonPressed);
     ui_.fileoutput.setTag(NoPrompt);
 }

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "core/activity.h"
 #include "form/color.h"
+#include "form/keys.h"
 
 namespace korvan::app::testing {
 namespace {
@@ -327,6 +329,31 @@ TEST_F(IdleSwitchOffTest, TheUpKeyRestartsTheIdleTimeAndTheDownKeyDoesNot) {
     loop.sleep(100'000);
     send(90);
     EXPECT_EQ(status(), "");
+}
+
+// Every action that counts as activity restarts the idle time, whichever
+// subsystem handles it.
+TEST_F(IdleSwitchOffTest, EveryOperatorActionRestartsTheIdleTime) {
+    const struct {
+        const char* action;
+        std::function<void(IdleSwitchOffTest&)> act;
+    } cases[] = {
+        {"cmdLeft pressed",
+         [](auto& t) { t.control("cmdLeft").mouseDown(form::MouseButton::Left, 0, 0); }},
+        {"a key on picmain", [](auto& t) { t.control("picmain").keyDown(form::keys::Left); }},
+        {"a press on picmain",
+         [](auto& t) { t.control("picmain").mouseDown(form::MouseButton::Left, 10, 10); }},
+        {"the confirm panel's OK", [](auto& t) { t.control("fileoutputok").click(); }},
+    };
+    startWith();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        idleFor(400'000);
+        c.act(*this);
+        loop.sleep(100'000);
+        send(90);
+        EXPECT_EQ(status(), "");
+    }
 }
 
 // Left idle across midnight the instrument still switches off: the idle time
