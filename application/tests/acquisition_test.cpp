@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -456,6 +457,59 @@ TEST_F(AcquisitionTest, NoBoardAtAllEndsThePassAtOnce) {
     EXPECT_EQ(s.WaveA, Samples(Instrument::WaveLength, 5));  // zeros have no onset: nothing drawn
 }
 
+TEST_F(AcquisitionTest, ADepthRawBufCannotTakeIsNeverRead) {
+    // The read-out is 2 x MemDepth + 8 bytes and RawBuf holds 525001: 262496
+    // is the deepest recording it takes. The shot is long enough that a read
+    // past that bound would write beyond RawBuf.
+    constexpr std::int32_t Deepest = (static_cast<std::int32_t>(RawBufLength) - 8) / 2;
+    board.deliver(std::vector<std::uint8_t>(2 * std::size_t{Deepest + 1} + 8, 0x5A));
+    struct Case {
+        std::int32_t depth;
+        bool read;
+    };
+    const Case cases[] = {
+        {Deepest, true}, {Deepest + 1, false}, {std::numeric_limits<std::int32_t>::max(), false},
+        {0, false},      {-1, false},          {std::numeric_limits<std::int32_t>::min(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("MemDepth " + std::to_string(c.depth));
+        s.MemDepth = c.depth;
+        s.RawBuf.assign(RawBufLength, 0);
+        const int readsBefore = board.reads();
+        s.WaitingTrig = true;
+        EXPECT_EQ(acq->OnlyGetWave(), ShotResult::Read);
+        EXPECT_EQ(board.reads() - readsBefore, c.read ? 1 : 0);
+        EXPECT_EQ(s.RawBuf[0], c.read ? 0x5A : 0);
+        EXPECT_EQ(s.RawBuf.size(), RawBufLength);
+        EXPECT_FALSE(s.WaitingTrig);
+    }
+}
+
+TEST_F(AcquisitionTest, AWaveReadByAnUnfinishedPassIsMarkedForTheDifferenceWhenTheNextStarts) {
+    // The earlier pass read a wave (NewData) and never finished; the next one
+    // hands it on as ready for the difference even when it is given up itself.
+    s.NewData = true;
+    s.DiffReady = false;
+    board.neverTrigger();
+    bool sawLeftover = false;
+    loop.after(10, [this, &sawLeftover] {
+        sawLeftover = s.DiffReady && !s.NewData;
+        s.WaitingTrig = false;
+    });
+    acq->CapturePass();
+    EXPECT_TRUE(sawLeftover) << "during the trigger wait";
+    EXPECT_TRUE(s.DiffReady);
+    EXPECT_FALSE(s.NewData);
+    EXPECT_TRUE(drawnAtMs.empty());
+
+    // Without a leftover wave, a pass given up marks nothing.
+    s.DiffReady = false;
+    loop.after(10, [this] { s.WaitingTrig = false; });
+    acq->CapturePass();
+    EXPECT_FALSE(s.DiffReady);
+    EXPECT_FALSE(s.NewData);
+}
+
 TEST_F(AcquisitionTest, ClearingWaitingTrigGivesUpAPassThatHasNoTrigger) {
     board.neverTrigger();
     board.deliver(testing::syntheticShot());
@@ -470,7 +524,9 @@ TEST_F(AcquisitionTest, ClearingWaitingTrigGivesUpAPassThatHasNoTrigger) {
 
 TEST_F(AcquisitionTest, APassShowsThatItWaitsForTheTrigger) {
     board.neverTrigger();
-    loop.after(5, [this] {
+    bool looked = false;
+    loop.after(5, [this, &looked] {
+        looked = true;
         const auto& box = screen.surface("Picture2");
         EXPECT_EQ(box.backColor(), form::Color{0x008080});
         ASSERT_EQ(box.texts().size(), 1u);
@@ -478,6 +534,7 @@ TEST_F(AcquisitionTest, APassShowsThatItWaitsForTheTrigger) {
         s.WaitingTrig = false;
     });
     acq->CapturePass();
+    EXPECT_TRUE(looked) << "the pass ended before it waited for the trigger";
 }
 
 // ---- cmdRun -------------------------------------------------------------------

@@ -289,12 +289,23 @@ TEST_F(DrawingTest, NoWidthDelayOrShiftMakesItReadOutsideTheArrays) {
         std::int32_t sWidth;
         std::int32_t delay;
         std::int16_t shift;
+        bool drawsRed;  // whether any segment of wave A has both its samples
     };
+    // The cases alternate between drawing and not, so a picture that kept the
+    // previous case's trace would show in a case that must draw nothing.
     const Case cases[] = {
-        {1, 150000, 0, 0},      {2, 150000, 0, 0},        {3, 150000, 0, 0},
-        {3, 50000, 60000, 0},   {3, 65537, 65536, 32767}, {3, 50000, -70000, -32768},
-        {3, 50000, Max, 32767}, {3, 50000, Min, -32768},  {1, Max, 0, 0},
-        {3, Max, -5, 0},        {1, Min, 0, 0},           {3, 3, 65533, 0},
+        {1, 150000, 0, 0, true},
+        {3, 65537, 65536, 32767, false},  // the delay leaves no second sample
+        {2, 150000, 0, 0, true},
+        {3, 50000, -70000, -32768, false},  // the first sample lies past the screen's width
+        {3, 150000, 0, 0, true},
+        {3, 50000, Max, 32767, false},
+        {3, 50000, 60000, 0, true},
+        {3, 50000, Min, -32768, false},
+        {1, Max, 0, 0, true},  // one segment of the longest step
+        {1, Min, 0, 0, false},
+        {3, Max, -5, 0, true},    // one segment, from the first sample there is
+        {3, 3, 65533, 0, false},  // step 1, but only samples 65536 and past it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("method " + std::to_string(c.method) + " sWidth " + std::to_string(c.sWidth) +
@@ -308,7 +319,9 @@ TEST_F(DrawingTest, NoWidthDelayOrShiftMakesItReadOutsideTheArrays) {
         setWidth(c.sWidth);
         draw();
         const std::int64_t offset = c.method == 3 ? c.delay : 0;
-        for (const auto& seg : segmentsIn(picmain(), Red)) {
+        const auto red = segmentsIn(picmain(), Red);
+        EXPECT_EQ(!red.empty(), c.drawsRed) << red.size() << " segments";
+        for (const auto& seg : red) {
             // Sample index of a segment end: x - 1 + offset.
             ASSERT_GE(static_cast<std::int64_t>(seg.x1) - 1 + offset, 0);
             ASSERT_LE(static_cast<std::int64_t>(seg.x2) - 1 + offset, 65536);

@@ -153,10 +153,11 @@ TEST(ProcessTest, NoiseOnThePanelLineNeitherHangsNorStopsIt) {
 }
 
 TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
-    SimProcess sim(kShortScenario, {"--battery", "0:80,1.5:71", "--battery-interval", "0.05"});
+    // The step comes late enough that a slow start still sees level 80 first.
+    SimProcess sim(kShortScenario, {"--battery", "0:80,3:71", "--battery-interval", "0.05"});
     ASSERT_TRUE(sim.ready());
     PanelLine panel(sim.panelPath());
-    const Bytes early = panel.receive(500ms, 10);
+    const Bytes early = panel.receive(10s, 10);
     ASSERT_GE(early.size(), 10u);
     EXPECT_EQ(Bytes(early.begin(), early.begin() + 5), (Bytes{0x0F, 0x0E, 0x0C, 80, 0x0D}));
     // Later the new level shows.
@@ -175,10 +176,25 @@ TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
 TEST(ProcessTest, UnreadBatteryFramesDoNotPileUp) {
     SimProcess sim(kShortScenario, {"--battery", "77", "--battery-interval", "0.02"});
     ASSERT_TRUE(sim.ready());
-    std::this_thread::sleep_for(500ms);  // some 25 frames with nobody listening
+    // The line is open but nobody reads it, which the simulator cannot tell
+    // apart from a closed port. First the frames must really be coming...
     PanelLine panel(sim.panelPath());
-    const Bytes waiting = panel.receive(10ms, 1000);
+    ASSERT_TRUE(eventually([&] { return panel.unread() > 0; }, 10s)) << "no frame was sent";
+    // ...then some 25 more fall due while they stay unread. The sleep is only a
+    // lower bound: on a slow machine more frames are due, not fewer.
+    std::this_thread::sleep_for(500ms);
+    const Bytes waiting = panel.takeUnread();
+    // Only the newest frame waits; the line's own hand-over between its two
+    // ends may hold one more. A pile would be some 125 bytes.
     EXPECT_LE(waiting.size(), 10u);
+    EXPECT_EQ(waiting.size() % 5, 0u) << "whole frames only";
+    const Bytes frame{0x0F, 0x0E, 0x0C, 77, 0x0D};
+    for (std::size_t i = 0; i + 5 <= waiting.size(); i += 5)
+        EXPECT_EQ(Bytes(waiting.begin() + i, waiting.begin() + i + 5), frame);
+    // And the frames keep coming to a reader.
+    const Bytes fresh = panel.receive(10s, 5);
+    ASSERT_GE(fresh.size(), 5u);
+    EXPECT_EQ(Bytes(fresh.begin(), fresh.begin() + 5), frame);
 }
 
 TEST(ProcessTest, ConcurrentConnectionsKeepTheirOwnAddress) {

@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,25 @@ Bytes PanelLine::receive(std::chrono::milliseconds within, std::size_t atLeast) 
         if (n <= 0) break;
         got.insert(got.end(), buffer, buffer + n);
     }
+    return got;
+}
+
+int PanelLine::unread() const {
+    int count = 0;
+    return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &count) == 0 ? count : -1;
+}
+
+Bytes PanelLine::takeUnread() {
+    // Only what waits now: frames that arrive while it reads are not counted.
+    const int waiting = unread();
+    Bytes got(static_cast<std::size_t>(std::max(waiting, 0)));
+    std::size_t have = 0;
+    while (have < got.size()) {
+        const ssize_t n = ::read(fd_, got.data() + have, got.size() - have);
+        if (n <= 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    got.resize(have);
     return got;
 }
 

@@ -95,6 +95,10 @@ class PanelLine {
     }
     // Whatever arrives within the time.
     Bytes receive(std::chrono::milliseconds within, std::size_t atLeast);
+    // Bytes waiting to be read, without reading them (-1 on error).
+    int unread() const;
+    // Reads what is waiting now, without waiting for more.
+    Bytes takeUnread();
 
   private:
     int fd_ = -1;

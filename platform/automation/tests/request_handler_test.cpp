@@ -246,10 +246,9 @@ TEST_F(HandlerTest, TypeEntersTheTextKeyByKey) {
 
 TEST_F(HandlerTest, NoFingerReachesHiddenOrDisabledControls) {
     for (const char* name : {"cmdSelect(9)", "cmdSelect(10)", "cmdInside"}) {
-        EXPECT_EQ(ask(std::string("click ") + name)
-                      .rfind("ERR " + std::string(name) + " cannot be reached", 0),
-                  0u)
-            << name;
+        EXPECT_EQ(ask(std::string("click ") + name),
+                  "ERR " + std::string(name) +
+                      " cannot be reached: it or its container is hidden or disabled");
     }
     // A control of a form not shown, and one whose container is disabled.
     EXPECT_EQ(ask("click DialogLength.cmdKey(3)"),
