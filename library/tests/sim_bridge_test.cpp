@@ -21,8 +21,12 @@ class SimClient : public ::testing::Test {
         return result;
     }
 
+    // The in-process server answers at once; the deadline only matters when
+    // it is told to stay silent, so it is generous for a loaded machine.
+    static constexpr std::chrono::milliseconds Generous{30000};
+
     BoardSocketServer server;
-    SimBridge bridge{server.path(), 300ms};
+    SimBridge bridge{server.path(), Generous};
 };
 
 TEST_F(SimClient, SpeaksOneRequestPerCallWithLittleEndianLengths) {
@@ -78,17 +82,21 @@ TEST_F(SimClient, CallsBeforeOpenFailWithoutTraffic) {
 class SimClientBroken : public SimClient, public ::testing::WithParamInterface<Misbehave> {};
 
 TEST_P(SimClientBroken, DropsTheConnectionAndFailsUntilOpenedAgain) {
-    ASSERT_TRUE(bridge.open());
+    // A silent server is only noticed when the deadline passes: a short one
+    // keeps the test quick, and a late answer can only fail the call, as
+    // expected here anyway. The reopened connection below answers at once.
+    SimBridge client{server.path(), GetParam() == Misbehave::answerNothing ? 2000ms : Generous};
+    ASSERT_TRUE(client.open());
     server.misbehaveFrom(1, GetParam());
-    EXPECT_FALSE(bridge.selectAddress(1));
+    EXPECT_FALSE(client.selectAddress(1));
     const auto seen = server.requests().size();
-    EXPECT_FALSE(bridge.selectAddress(2));
-    EXPECT_FALSE(bridge.reset());
+    EXPECT_FALSE(client.selectAddress(2));
+    EXPECT_FALSE(client.reset());
     EXPECT_EQ(server.requests().size(), seen) << "nothing more is sent on a dropped connection";
 
     server.misbehaveFrom(1, Misbehave::none);
-    ASSERT_TRUE(bridge.open());
-    EXPECT_TRUE(bridge.selectAddress(3));
+    ASSERT_TRUE(client.open());
+    EXPECT_TRUE(client.selectAddress(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SimClientBroken,
@@ -106,7 +114,7 @@ TEST_F(SimClient, OversizedTransferIsRefusedWithoutSendingIt) {
 
 // The whole library on the sim backend: primitives, chunks and a retry.
 TEST_F(SimClient, LibraryRunsItsPrimitivesOverTheSocket) {
-    Library lib{[&](std::int32_t) { return std::make_unique<SimBridge>(server.path(), 300ms); },
+    Library lib{[&](std::int32_t) { return std::make_unique<SimBridge>(server.path(), Generous); },
                 [](auto) {}};
     ASSERT_EQ(lib.openhw(0), 1);
     EXPECT_EQ(lib.wrzqb(159, 0x2A, 0), 1);

@@ -20,31 +20,57 @@ TEST(QtEventLoopTest, PostedEventsRunAtDoEventsInOrder) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
+// Runs the loop until the condition holds or a generous bound has passed: a
+// loaded machine may run the timers late, never early.
+template <typename Condition>
+bool runUntil(QtEventLoop& loop, Condition condition, std::uint32_t boundMs = 20000) {
+    const std::uint32_t t0 = loop.tickCount();
+    while (!condition()) {
+        if (static_cast<std::uint32_t>(loop.tickCount() - t0) >= boundMs) return false;
+        form::waitMs(loop, 5);
+    }
+    return true;
+}
+
 TEST(QtEventLoopTest, TimersFireEveryIntervalUntilStopped) {
     QtEventLoop loop;
     form::Form main("frmMain");
     auto& timer = main.add<form::Timer>("TimerXin", -1, main, loop);
     int fired = 0;
+    std::vector<std::uint32_t> firedAt;
     timer.onTimer = [&] {
+        firedAt.push_back(loop.tickCount());
         if (++fired == 3) timer.setInterval(0);
     };
+    const std::uint32_t started = loop.tickCount();
     timer.setInterval(20);
-    form::waitMs(loop, 500);
+    ASSERT_TRUE(runUntil(loop, [&] { return fired == 3; }));
+    // Each firing is at least an interval after the one before.
+    EXPECT_GE(static_cast<std::uint32_t>(firedAt[0] - started), 19u);
+    EXPECT_GE(static_cast<std::uint32_t>(firedAt[1] - firedAt[0]), 19u);
+    EXPECT_GE(static_cast<std::uint32_t>(firedAt[2] - firedAt[1]), 19u);
+    // Stopped from its own handler: five more intervals bring nothing.
+    form::waitMs(loop, 100);
     EXPECT_EQ(fired, 3);
 
-    // A one-shot as the instrument writes them, restarted before it fires.
+    // A one-shot as the instrument writes them, restarted before it fires: it
+    // is due a whole interval after the restart, not after the first start.
     fired = 0;
+    std::uint32_t restarted = 0;
     timer.onTimer = [&] {
         timer.setInterval(0);
         ++fired;
+        firedAt.push_back(loop.tickCount());
     };
-    timer.setInterval(300);
+    timer.setInterval(1000);
     form::waitMs(loop, 200);
-    timer.setInterval(300);  // restarts: not due 300 ms after the first start
-    form::waitMs(loop, 200);
-    EXPECT_EQ(fired, 0);
-    form::waitMs(loop, 300);
-    EXPECT_EQ(fired, 1);
+    ASSERT_EQ(fired, 0) << "a 1000 ms timer fired within the first wait";
+    restarted = loop.tickCount();
+    timer.setInterval(1000);
+    ASSERT_TRUE(runUntil(loop, [&] { return fired == 1; }));
+    EXPECT_GE(static_cast<std::uint32_t>(firedAt.back() - restarted), 999u);
+    form::waitMs(loop, 50);
+    EXPECT_EQ(fired, 1) << "a one-shot fires once";
 
     form::Timer stranger("other", -1, nullptr, loop);
     loop.stopTimer(stranger);  // never started: nothing happens
