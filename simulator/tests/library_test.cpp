@@ -15,6 +15,12 @@
 #include <sstream>
 
 #include "cable_physics.h"
+#include "core/acquisition_gain.h"
+#include "core/instrument.h"
+#include "core/preprocess.h"
+#include "core/range_steps.h"
+#include "display/fault_search.h"
+#include "display/find_fault.h"
 #include "sim_process.h"
 #include "tarnixio.h"
 
@@ -56,14 +62,6 @@ constexpr int kDepth = 131072;
 constexpr int kTrigPos = 200;
 constexpr double kSampleNs = 12.5;
 
-struct GainStep {
-    int rate;
-    int offset;
-};
-// Gain steps 1..9: channel-1 attenuation code and nominal offset code.
-constexpr GainStep kGains[10] = {{20000, 799}, {20000, 799}, {10000, 805}, {5000, 390}, {2500, 402},
-                                 {2000, 799},  {1000, 805},  {500, 390},   {250, 402},  {200, 195}};
-
 constexpr std::uint8_t kPulse = 0x0C, kArcShot = 0x0A, kImpulseShot = 0x0B;
 
 std::string shippedScenario(const std::string& name) {
@@ -74,8 +72,9 @@ std::string shippedScenario(const std::string& name) {
 }
 
 struct Record {
-    std::vector<int> ch1, ch2;  // the read-out's points, de-interleaved
-    int baseline = 0;           // level of channel 1 before the launch
+    std::vector<std::uint8_t> raw;  // the read-out as the board delivers it
+    std::vector<int> ch1, ch2;      // the read-out's points, de-interleaved
+    int baseline = 0;               // level of channel 1 before the launch
 };
 
 class LibraryTest : public testing::Test {
@@ -104,8 +103,11 @@ class LibraryTest : public testing::Test {
         EXPECT_EQ(lib.setDsoDepth(kDepth, kTrigPos, 0), 1);
         EXPECT_EQ(lib.setAwgClk(4, 0), 1);
         EXPECT_EQ(lib.openDA(0), 1);
-        lib.setZoomRate(kGains[gain].rate, 20000);
-        EXPECT_EQ(lib.setOffset(kGains[gain].offset, 742, 0), 1);
+        // The application's own gain table.
+        const auto setting = korvan::app::gainSetting(static_cast<std::int16_t>(gain));
+        ASSERT_TRUE(setting) << "gain " << gain;
+        lib.setZoomRate(setting->zoomRate1, korvan::app::Channel2ZoomRate);
+        EXPECT_EQ(lib.setOffset(setting->offsetCode1, korvan::app::Channel2OffsetCode, 0), 1);
         EXPECT_EQ(lib.upDataOffset(8000, 0), 1);
         lib.setGND(0, 0, 0);
         lib.setAC(0, 0, 0);
@@ -130,6 +132,7 @@ class LibraryTest : public testing::Test {
         std::vector<std::uint8_t> raw(2 * kDepth + 8);
         EXPECT_EQ(lib.readDsoData(raw.data(), kDepth, kTrigPos, 0), 1);
         Record r;
+        r.raw = raw;
         for (int k = 0; k < kDepth; ++k) {
             r.ch1.push_back(raw[2 * static_cast<std::size_t>(k)]);
             r.ch2.push_back(raw[2 * static_cast<std::size_t>(k) + 1]);
@@ -169,44 +172,36 @@ double echoPoints(double distance, double velocity) {
     return 2 * distance / velocity * 1000 / kSampleNs;
 }
 
-// What the application makes of a read-out for a short display range: skip
-// 100 points, interpolate channel 1 to 6.25 ns, move the first sample off the
-// level of sample 2 to index 11; then the fault search's classification: the
-// strongest deviation from sample 3 in its window is a short when below it.
-std::string applicationVerdict(const Record& r, double rangeMetres, double velocity,
-                               double pulseNs) {
-    std::vector<double> ch1(r.ch1.begin() + 100, r.ch1.begin() + 100 + 32769);
-    std::vector<double> wave(65536);
-    wave[0] = ch1[0];
-    for (std::size_t i = 1; i <= 32767; ++i) {
-        wave[2 * i] = std::nearbyint((ch1[i - 1] + ch1[i] + ch1[i + 1]) / 3);
-        wave[2 * i - 1] = std::nearbyint((ch1[i - 1] + ch1[i]) / 2);
-    }
-    wave[65535] = ch1[32768];
-    int c = -1;
-    for (int i = 0; i <= 300; ++i) {
-        if (std::abs(wave[static_cast<std::size_t>(i)] - wave[2]) > 3) {
-            c = i - 1;
-            break;
-        }
-    }
-    if (c < 10) return "not aligned";
-    std::vector<double> aligned(65536);
-    for (std::size_t i = 0; i < aligned.size(); ++i)
-        aligned[i] = wave[std::min<std::size_t>(i + c - 10, 65535)];
-    const double start = pulseNs / 5.0 + 10;
-    const double end = std::min(rangeMetres * 2000 / velocity / 6.25 * 2, 65535.0);
-    const double reference = aligned[3];
-    std::size_t peak = 0;
-    double best = 0;
-    for (auto i = static_cast<std::size_t>(std::nearbyint(start));
-         i <= static_cast<std::size_t>(end); ++i) {
-        if (std::abs(aligned[i] - reference) > best) {
-            best = std::abs(aligned[i] - reference);
-            peak = i;
-        }
-    }
-    return aligned[peak] < reference ? "short" : "open";
+// What the application makes of a read-out, by its own functions: the
+// pre-processing of the capture pass for the low-voltage pulse method and the
+// display range, the pass's alignment of the pulse onset to index 11, and the
+// automatic fault search with the pulse-width caption of that range.
+std::string applicationVerdict(const Record& r, std::int32_t rangeMetres, double velocity) {
+    namespace app = korvan::app;
+    namespace pp = korvan::app::preprocess;
+    app::Instrument s;
+    s.Method = 1;
+    s.LScope = rangeMetres;
+    s.Velocity = velocity;
+    s.CursorMinX = 10;  // the screen's left edge plus the start cursor's margin
+    const std::span<std::int32_t> ch1 = std::span(s.Ch1Buf).first(pp::ChannelSamples);
+    const pp::ShotBuffers buffers{ch1, std::span(s.Ch2Buf).first(pp::ChannelSamples),
+                                  std::span(s.InterpBuf).first(pp::ChannelSamples)};
+    s.SampleInterval =
+        pp::channel1FromReadout(r.raw, s.Method, s.LScope, buffers) == pp::Treatment::Interpolated
+            ? 6.25
+            : 12.5;
+    // The pass moves the last sample before the onset to index OnsetIndex; an
+    // onset earlier than that is not drawn.
+    const auto onset = pp::findOnset(ch1, ch1[2]);
+    if (!onset || static_cast<std::int64_t>(*onset) - 1 < pp::OnsetIndex) return "not aligned";
+    pp::shiftedCopy(ch1, std::span(s.WaveA).first(pp::ChannelSamples),
+                    static_cast<std::int64_t>(*onset) - 1 - pp::OnsetIndex, pp::ChannelSamples - 1);
+
+    const char* caption = app::pulseWidthText(app::rangeIndexFor(rangeMetres));
+    const app::FaultSearchResult found = app::searchFault(app::faultSearchInputOf(s, caption));
+    if (!found.kind) return "no kind (search ended " + std::to_string(int(found.end)) + ")";
+    return *found.kind == app::FaultKind::Short ? "short" : "open";
 }
 
 struct EchoCase {
@@ -214,7 +209,7 @@ struct EchoCase {
     double distance, velocity;
     int pulseCode, gain;
     int sign;             // +1 open-like, -1 short-like
-    double range;         // display range the operator would choose
+    std::int32_t range;   // display range the operator would choose
     const char* verdict;  // the fault search's word; null: not checked
 };
 
@@ -240,7 +235,7 @@ TEST_P(EchoTest, EchoLiesTwoWayTimeAfterTheLaunchWithItsSign) {
     const int leading = r.ch1[static_cast<std::size_t>(echo)] - r.baseline;
     EXPECT_EQ(leading > 0 ? 1 : -1, c.sign) << leading;
     if (c.verdict) {
-        EXPECT_EQ(applicationVerdict(r, c.range, c.velocity, pulseWidthNs(c.pulseCode)), c.verdict);
+        EXPECT_EQ(applicationVerdict(r, c.range, c.velocity), c.verdict);
     }
 }
 
@@ -323,7 +318,7 @@ TEST_F(LibraryTest, ArcShotShowsTheFaultThePlainPulseMisses) {
     const Record arc = shoot(kArcShot, 3, 1);
     EXPECT_NEAR(firstDeviation(arc, kTrigPos + 60, 4) - kTrigPos, echoPoints(1290, 168), 1.0);
     EXPECT_LT(arc.ch1[static_cast<std::size_t>(echo) + 10], arc.baseline - 10);
-    EXPECT_EQ(applicationVerdict(arc, 2000, 168, pulseWidthNs(3)), "short");
+    EXPECT_EQ(applicationVerdict(arc, 2000, 168), "short");
 }
 
 TEST_F(LibraryTest, ImpulseCurrentShotRepeatsEveryRoundTrip) {
