@@ -45,10 +45,11 @@ TEST(QtEventLoopTest, TimersFireEveryIntervalUntilStopped) {
     const std::uint32_t started = loop.tickCount();
     timer.setInterval(20);
     ASSERT_TRUE(runUntil(loop, [&] { return fired == 3; }));
-    // Each firing is at least an interval after the one before.
-    EXPECT_GE(static_cast<std::uint32_t>(firedAt[0] - started), 19u);
-    EXPECT_GE(static_cast<std::uint32_t>(firedAt[1] - firedAt[0]), 19u);
-    EXPECT_GE(static_cast<std::uint32_t>(firedAt[2] - firedAt[1]), 19u);
+    // The n-th firing comes n intervals after the start or later, never
+    // sooner. The gap between two firings can be shorter than the interval: a
+    // late firing does not move the schedule of the next. Ticks are whole ms.
+    for (std::uint32_t n = 1; n <= 3; ++n)
+        EXPECT_GE(static_cast<std::uint32_t>(firedAt[n - 1] - started), 20 * n - 1) << n;
     // Stopped from its own handler: five more intervals bring nothing.
     form::waitMs(loop, 100);
     EXPECT_EQ(fired, 3);
