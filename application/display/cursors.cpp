@@ -5,6 +5,7 @@
 
 #include "core/activity.h"
 #include "core/saturate.h"
+#include "core/trace_geometry.h"
 #include "display/distance.h"
 #include "form/keys.h"
 
@@ -12,9 +13,6 @@ namespace korvan::app {
 
 namespace {
 
-// The start cursor's first place, and its left limit relative to ScaleLeft.
-constexpr double StartCursorHome = 11;
-constexpr double StartCursorMargin = 10;
 // The held move of the end cursor stops near the end of the range.
 constexpr double EndCursorStopShare = 0.98;
 

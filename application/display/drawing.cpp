@@ -8,6 +8,7 @@
 #include "core/menu_texts.h"
 #include "core/preprocess.h"
 #include "core/saturate.h"
+#include "core/trace_geometry.h"
 #include "core/trigger_status.h"
 
 namespace korvan::app {
@@ -24,19 +25,6 @@ constexpr form::Color MiddleLevelRed = form::colors::Red;
 constexpr std::size_t OverlaySamples = preprocess::ChannelSamples;
 constexpr std::size_t OverlayLastIndex = OverlaySamples - 1;
 
-// Level lines of the pulse-current method: seven lines 12 trace units apart
-// around 120 - sample 1, the fourth (middle) one red.
-constexpr int LevelLines = 7;
-constexpr int LevelMiddle = 4;
-constexpr double LevelTop = 120;
-constexpr double LevelSpacing = 12;
-
-// Adds delta to every sample; a sum a 32-bit sample cannot hold saturates
-// instead of wrapping (a hostile wave file must not flip a trace).
-void raise(Instrument::Wave& wave, std::int64_t delta) {
-    for (auto& v : wave) v = clampToInt32(v + delta);
-}
-
 // "###0.00": at least one digit before the point, two after.
 std::string secondsText(float seconds) {
     char buffer[48];
@@ -45,14 +33,6 @@ std::string secondsText(float seconds) {
 }
 
 }  // namespace
-
-std::int16_t traceStep(std::int32_t sWidth, bool isPreview) {
-    const double quotient = isPreview ? static_cast<double>(sWidth) / 480.0 * 5.0
-                                      : static_cast<double>(sWidth) / 1000.0;
-    // The default floating-point environment rounds to nearest, halves to even.
-    const double rounded = std::nearbyint(quotient);
-    return static_cast<std::int16_t>(std::clamp(rounded, 1.0, 32767.0));
-}
 
 TraceDrawing::TraceDrawing(Instrument& state, MainScreen& screen, form::EventLoop& loop)
     : s_(state), screen_(screen), ui_(screen.ui()), loop_(loop) {}
@@ -109,12 +89,10 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
         showTrigIndicator();
         if (s_.WaveBShown == FlagTrue) {
             // Both traces start from a common first level; the arrays keep the change.
-            const std::int64_t a = firstA, b = firstB;
-            if (a < b) raise(myDispData, b - a);
+            raiseToCommonFirstLevel(myDispData, waveB);
             setForeColor(subPic, TraceRed);
             drawTrace(subPic, {myDispData, myDispData.empty() ? 0 : myDispData[0], 0}, step);
             showTriggerStatus(screen_, menu_text::Triggered);
-            if (a >= b) raise(waveB, a - b);
             setForeColor(subPic, TraceBlack);
             drawTrace(subPic,
                       {waveB, std::int64_t{s_.WaveBOffset} + (waveB.empty() ? 0 : waveB[0]), 0},
@@ -152,29 +130,12 @@ void TraceDrawing::Drawing(form::Surface& /*myPic*/, form::Surface& subPic,
 void TraceDrawing::drawTrace(form::Surface& subPic, const Trace& trace, int step) {
     form::Surface& picmain = ui_.picmain;
     s_.TraceBaseline = clampToInt32(trace.baseline);
-    const auto lastIndex = static_cast<std::int64_t>(trace.data.size()) - 1;
-    // i runs 3, 3 + step, ... up to sWidth - 1, and only while both samples of
-    // the segment, data[i + offset] and data[i + step + offset], exist.
-    const std::int64_t lastI =
-        std::min<std::int64_t>(std::int64_t{s_.sWidth} - 1, lastIndex - step - trace.offset);
-    std::int64_t i = 3;
-    if (i + trace.offset < 0) {
-        // A negative delay: keep the points on the same grid, starting at the first sample there
-        // is.
-        const std::int64_t missing = -(i + trace.offset);
-        i += (missing + step - 1) / step * step;
-    }
     const bool twoSurfaces = &subPic != &picmain;
-    for (; i <= lastI; i += step) {
-        const auto from = static_cast<std::size_t>(i + trace.offset);
-        const auto to = from + static_cast<std::size_t>(step);
-        const double x1 = static_cast<double>(i + 1);
-        const double x2 = static_cast<double>(i + step + 1);
-        const double y1 = static_cast<double>(trace.baseline - trace.data[from]);
-        const double y2 = static_cast<double>(trace.baseline - trace.data[to]);
-        picmain.line(x1, y1, x2, y2);
-        if (twoSurfaces) subPic.line(x1, y1, x2, y2);
-    }
+    forEachTraceSegment(trace.data, trace.baseline, trace.offset, step, s_.sWidth,
+                        [&](const TraceSegment& s) {
+                            picmain.line(s.x1, s.y1, s.x2, s.y2);
+                            if (twoSurfaces) subPic.line(s.x1, s.y1, s.x2, s.y2);
+                        });
 }
 
 void TraceDrawing::setForeColor(form::Surface& subPic, form::Color color) {
@@ -200,7 +161,7 @@ void TraceDrawing::placeLevelLines(const Instrument::Wave& data) {
     const form::Surface& picZoom = ui_.picZoom;
     const double sample1 = data.size() > 1 ? data[1] : 0;
     for (int j = 1; j <= LevelLines; ++j) {
-        const double y = LevelTop - sample1 + LevelSpacing * (LevelMiddle - j);
+        const double y = levelLineY(sample1, j);
         form::LineObject& level = ui_.Line4[j];
         level.setPoints(picmain.scaleLeft(), y, picmain.scaleLeft() + picmain.scaleWidth(), y);
         level.setDrawMode(form::DrawMode::CopyPen);

@@ -13,15 +13,11 @@
 
 #include "core/instrument.h"
 #include "core/main_screen.h"
+#include "core/trace_geometry.h"
 #include "form/event_loop.h"
 #include "form/surface.h"
 
 namespace korvan::app {
-
-// Samples between two drawn points: sWidth / 1000 (at least 1) on the main
-// display, sWidth / 480 x 5 for the browser preview; halves go to the even
-// neighbour. Never below 1, so a tiny preview width cannot stall the loop.
-std::int16_t traceStep(std::int32_t sWidth, bool isPreview);
 
 class TraceDrawing {
   public:

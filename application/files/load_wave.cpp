@@ -61,16 +61,6 @@ std::string fileVelocityText(double velocity) {
     return buffer;
 }
 
-bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth) {
-    if (velocity == 0 || !std::isfinite(velocity)) return false;
-    const double width = std::floor(300.0 / velocity) * static_cast<double>(lScope);
-    if (!(width >= std::numeric_limits<std::int32_t>::min() &&
-          width <= std::numeric_limits<std::int32_t>::max()))
-        return false;
-    sWidth = static_cast<std::int32_t>(width);
-    return true;
-}
-
 void takeHeader(Instrument& s, const wf::WaveHeader& h, bool withMethod) {
     if (withMethod) s.Method = h.Method;
     s.Velocity = h.Velocity;

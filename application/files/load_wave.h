@@ -13,6 +13,7 @@
 
 #include "core/instrument.h"
 #include "core/main_screen.h"
+#include "core/trace_geometry.h"
 #include "files/wave_file_texts.h"
 #include "files/wave_header.h"
 #include "form/event_loop.h"
@@ -35,9 +36,6 @@ double roundedFaultDistance(double faultDistance);
 // lblwavespeed after a read: "#00" (at least two digits, no decimals), "160"
 // for a velocity of 0.
 std::string fileVelocityText(double velocity);
-// Whole part of 300 / Velocity samples per metre, times the range; nothing
-// when the velocity is 0 or the width does not fit 32 bits (the read fails).
-bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth);
 
 void takeHeader(Instrument& state, const wavefile::WaveHeader& header, bool withMethod);
 

@@ -1,0 +1,76 @@
+#pragma once
+// Where a trace lands on the trace area, without the screen: the user scale of
+// the area, how many samples one drawn segment spans, the width a stored
+// measurement is shown over and the segments of one trace. The instrument's
+// drawing and the offline tools draw through these same rules, so a stored
+// trace looks the same wherever it is drawn.
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+namespace korvan::app {
+
+// The trace area's user scale: x from 0 to sWidth, y from TraceScaleTop at the
+// top to TraceScaleBottom at the bottom; a trace at its own first level runs
+// along y = 0, the middle.
+inline constexpr double TraceScaleTop = 128;
+inline constexpr double TraceScaleBottom = -128;
+
+// The start cursor's first place, and its left limit, relative to the
+// scale's left edge. A stored trace has its pulse start aligned to the home
+// place, so distances read with the start cursor at home run from the launch.
+inline constexpr double StartCursorHome = 11;
+inline constexpr double StartCursorMargin = 10;
+
+// Samples between two drawn points: sWidth / 1000 (at least 1) on the main
+// display, sWidth / 480 x 5 for the browser preview; halves go to the even
+// neighbour. Never below 1, so a tiny preview width cannot stall the loop.
+std::int16_t traceStep(std::int32_t sWidth, bool isPreview);
+
+// Whole part of 300 / Velocity samples per metre, times the range; nothing
+// when the velocity is 0 or the width does not fit 32 bits (the read fails).
+bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth);
+
+// The pulse-current method's level lines 1..LevelLines: 12 trace units apart
+// around 120 - sample 1, the middle one (LevelMiddle) red.
+inline constexpr int LevelLines = 7;
+inline constexpr int LevelMiddle = 4;
+double levelLineY(double sample1, int line);
+
+// The stable-arc method with wave B shown draws both traces from one first
+// level: the trace that starts lower is raised to the other's sample 0. Sums a
+// 32-bit sample cannot hold saturate instead of wrapping.
+void raiseToCommonFirstLevel(std::span<std::int32_t> waveA, std::span<std::int32_t> waveB);
+
+struct TraceSegment {
+    double x1, y1, x2, y2;
+};
+
+// The segments of one trace: the point drawn at x = i + 1 is
+// baseline - data[i + offset], for i = 3, 3 + step, ... up to sWidth - 1, and
+// only while both samples of a segment exist. A negative offset keeps the
+// points on the same grid and starts at the first sample there is.
+template <typename OnSegment>
+void forEachTraceSegment(std::span<const std::int32_t> data, std::int64_t baseline,
+                         std::int64_t offset, int step, std::int32_t sWidth,
+                         OnSegment&& onSegment) {
+    if (step < 1) step = 1;
+    const auto lastIndex = static_cast<std::int64_t>(data.size()) - 1;
+    const std::int64_t lastI =
+        std::min<std::int64_t>(std::int64_t{sWidth} - 1, lastIndex - step - offset);
+    std::int64_t i = 3;
+    if (i + offset < 0) {
+        const std::int64_t missing = -(i + offset);
+        i += (missing + step - 1) / step * step;
+    }
+    for (; i <= lastI; i += step) {
+        const auto from = static_cast<std::size_t>(i + offset);
+        const auto to = from + static_cast<std::size_t>(step);
+        onSegment(TraceSegment{
+            static_cast<double>(i + 1), static_cast<double>(baseline - data[from]),
+            static_cast<double>(i + step + 1), static_cast<double>(baseline - data[to])});
+    }
+}
+
+}  // namespace korvan::app

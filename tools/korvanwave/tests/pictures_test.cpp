@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <regex>
+
+#include "wave_files.h"
+
+namespace korvan::wavetool {
+namespace {
+
+using testing::run;
+using testing::syntheticRecord;
+using testing::writeWave;
+namespace wf = wavefile;
+
+bool isRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+bool isBlue(QRgb c) {
+    return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80;
+}
+
+// Columns of the picture's top row half that hold a pixel of the colour.
+std::vector<int> columnsWith(const QImage& image, bool (*colour)(QRgb), int fromY, int toY) {
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = fromY; y < toY; ++y)
+            if (colour(image.pixel(x, y))) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+std::size_t pdfPages(const std::string& pdf) {
+    const std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+TEST(PicturesTest, PlotDrawsTraceAndCursorsWhereTheInstrumentPutsThem) {
+    test_support::TempFolder folder;
+    wf::WaveRecord record = syntheticRecord();  // 1000 m at 160 m/us: sWidth 1000
+    record.header.FaultDistance = 500;
+    const std::string file = writeWave(folder, "shot.tdr", record);
+    const auto plot = run({"plot", file, "-o", folder.file("shot.png")});
+    ASSERT_EQ(plot.status, 0) << plot.err;
+
+    QImage image(QString::fromStdString(folder.file("shot.png")));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 1200);
+    // The trace area's back colour in a corner clear of the grid.
+    EXPECT_EQ(QColor(image.pixel(1100, 450)), QColor(0xFF, 0xE0, 0xC0));
+    // The start cursor at sample 11 and the end cursor 500 samples further,
+    // 1.2 pixels a sample: blue only at the end cursor, over the whole height.
+    const std::vector<int> blue = columnsWith(image, isBlue, 0, 500);
+    ASSERT_FALSE(blue.empty());
+    EXPECT_NEAR(blue.front(), 511 * 1.2, 2);
+    EXPECT_LE(blue.back() - blue.front(), 3);
+    // The red trace runs along the middle from the launch to the end of the
+    // range; its flat part sits on y = 0, half-way down the area.
+    const std::vector<int> red = columnsWith(image, isRed, 250, 350);
+    EXPECT_GT(red.size(), 1000u);
+}
+
+TEST(PicturesTest, PlotRefusesWhatItCannotWriteAndLeavesNoPartialFile) {
+    test_support::TempFolder folder;
+    const std::string good = writeWave(folder, "good.tdr", syntheticRecord());
+    const std::string damaged = folder.write("damaged.tdr", "1,160,1000\r\n");
+    const std::string kept = folder.write("kept.png", "earlier picture");
+
+    const auto svg = run({"plot", good, "-o", folder.file("out.svg")});
+    EXPECT_EQ(svg.status, 2);
+    EXPECT_NE(svg.err.find("SVG"), std::string::npos);
+    EXPECT_EQ(run({"plot", good, "-o", folder.file("out.jpg")}).status, 2);
+
+    const auto bad = run({"plot", damaged, "-o", kept});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(folder.read("kept.png"), "earlier picture");
+
+    const auto noFolder = run({"plot", good, "-o", folder.file("missing/out.png")});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("cannot write"), std::string::npos);
+
+    EXPECT_EQ(run({"plot", good, "-o", folder.file("out.pdf")}).status, 0);
+    EXPECT_EQ(folder.read("out.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST(PicturesTest, ReportHasOnePagePerFileAndNoneWhenAFileIsBad) {
+    test_support::TempFolder folder;
+    wf::WaveRecord arc = syntheticRecord(500, 30);
+    arc.header.Method = 2;
+    arc.header.WaveBShown = true;
+    wf::WaveRecord current = syntheticRecord();
+    current.header.Method = 3;
+    const std::vector<std::string> files = {writeWave(folder, "a.tdr", syntheticRecord()),
+                                            writeWave(folder, "b.sim", arc),
+                                            writeWave(folder, "c.pcm", current)};
+    const auto report =
+        run({"report", files[0], files[1], files[2], "-o", folder.file("report.pdf")});
+    ASSERT_EQ(report.status, 0) << report.err;
+    const std::string pdf = folder.read("report.pdf");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdfPages(pdf), 3u);
+
+    const std::string damaged = folder.write("damaged.tdr", "");
+    const auto bad = run({"report", files[0], damaged, "-o", folder.file("bad.pdf")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("no report written"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("bad.pdf")));
+    EXPECT_EQ(run({"report", files[0], "-o", folder.file("report.png")}).status, 2);
+}
+
+}  // namespace
+}  // namespace korvan::wavetool
