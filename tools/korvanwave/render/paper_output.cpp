@@ -97,9 +97,9 @@ class OutputFile {
     QSaveFile file_;
 };
 
-void paintPlot(QPainter& painter, const QRectF& page, const StoredWave& wave) {
+void paintPlot(QPainter& painter, const QRectF& page, const StoredWave& wave, bool grid) {
     const double areaHeight = page.width() / traceAreaAspect();
-    paintTraceArea(painter, QRectF(page.left(), page.top(), page.width(), areaHeight), wave);
+    paintTraceArea(painter, QRectF(page.left(), page.top(), page.width(), areaHeight), wave, grid);
     painter.setPen(Qt::black);
     QFont font = painter.font();
     font.setPixelSize(
@@ -110,7 +110,7 @@ void paintPlot(QPainter& painter, const QRectF& page, const StoredWave& wave) {
                      Qt::AlignVCenter | Qt::AlignLeft, qs(plotCaption(wave)));
 }
 
-void paintReportPage(QPainter& painter, const QRectF& page, const StoredWave& wave) {
+void paintReportPage(QPainter& painter, const QRectF& page, const StoredWave& wave, bool grid) {
     const wavefile::WaveHeader& h = wave.record.header;
     const double unit = page.width() / 100;
     QFont title = painter.font();
@@ -131,7 +131,7 @@ void paintReportPage(QPainter& painter, const QRectF& page, const StoredWave& wa
     y += unit * 4;
 
     const double areaHeight = page.width() / traceAreaAspect();
-    paintTraceArea(painter, QRectF(page.left(), y, page.width(), areaHeight), wave);
+    paintTraceArea(painter, QRectF(page.left(), y, page.width(), areaHeight), wave, grid);
     y += areaHeight + unit * 3;
 
     const FaultReading found = readFault(wave.record);
@@ -178,7 +178,8 @@ QRectF pageArea(const QPdfWriter& pdf) {
 
 }  // namespace
 
-int runPlot(const std::filesystem::path& file, const std::filesystem::path& output, Streams io) {
+int runPlot(const std::filesystem::path& file, const std::filesystem::path& output, bool grid,
+            Streams io) {
     const std::string extension = lowerExtension(output);
     if (extension == ".svg") {
         io.err << "korvanwave: SVG output is not available: this build has no Qt SVG; use .png "
@@ -201,7 +202,7 @@ int runPlot(const std::filesystem::path& file, const std::filesystem::path& outp
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            paintPlot(painter, QRectF(0, 0, image.width(), image.height()), *wave);
+            paintPlot(painter, QRectF(0, 0, image.width(), image.height()), *wave, grid);
         }
         if (!image.save(&out.device(), "PNG")) {
             io.err << "korvanwave: cannot write " << output.string() << '\n';
@@ -216,12 +217,12 @@ int runPlot(const std::filesystem::path& file, const std::filesystem::path& outp
                   QRectF(page.topLeft(),
                          QSizeF(page.width(), page.width() / traceAreaAspect() +
                                                   page.width() / PlotWidth * CaptionStrip)),
-                  *wave);
+                  *wave, grid);
     }
     return out.commit(io);
 }
 
-int runReport(Paths files, const std::filesystem::path& output, Streams io) {
+int runReport(Paths files, const std::filesystem::path& output, bool grid, Streams io) {
     if (lowerExtension(output) != ".pdf") {
         io.err << "korvanwave: " << output.string() << ": the report's name must end in .pdf\n";
         return ExitUsage;
@@ -251,7 +252,7 @@ int runReport(Paths files, const std::filesystem::path& output, Streams io) {
         QPainter painter(&pdf);
         for (std::size_t i = 0; i < waves.size(); ++i) {
             if (i > 0) pdf.newPage();
-            paintReportPage(painter, pageArea(pdf), waves[i]);
+            paintReportPage(painter, pageArea(pdf), waves[i], grid);
         }
     }
     return out.commit(io);

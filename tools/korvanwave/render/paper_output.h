@@ -10,7 +10,9 @@
 
 namespace korvan::wavetool {
 
-int runPlot(const std::filesystem::path& file, const std::filesystem::path& output, Streams io);
-int runReport(Paths files, const std::filesystem::path& output, Streams io);
+// `grid` draws the trace area's grid, hidden by default as on the instrument.
+int runPlot(const std::filesystem::path& file, const std::filesystem::path& output, bool grid,
+            Streams io);
+int runReport(Paths files, const std::filesystem::path& output, bool grid, Streams io);
 
 }  // namespace korvan::wavetool

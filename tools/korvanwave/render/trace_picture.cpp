@@ -1,6 +1,7 @@
 #include "trace_picture.h"
 
 #include <QColor>
+#include <QFont>
 #include <QLineF>
 #include <QPen>
 #include <QVector>
@@ -62,10 +63,17 @@ bool placedByTheInstrument(const form::ControlSpec& row) {
            (named(row, "Line4") && row.index >= 1 && row.index <= app::LevelLines);
 }
 
+bool gridLine(const form::ControlSpec& row) {
+    return named(row, "Line3") || named(row, "Line4");
+}
+
+// The level marker's value beside its arrow.
+constexpr const char* LevelValue = "lblpicoffset";
+
 class AreaPainter {
   public:
-    AreaPainter(QPainter& painter, const QRectF& area, const StoredWave& wave)
-        : p_(painter), area_(area), wave_(wave), h_(wave.record.header) {
+    AreaPainter(QPainter& painter, const QRectF& area, const StoredWave& wave, bool grid)
+        : p_(painter), area_(area), wave_(wave), h_(wave.record.header), grid_(grid) {
         const form::ControlSpec& row = traceAreaRow();
         twipsX_ = area.width() / row.width;
         twipsY_ = area.height() / row.height;
@@ -81,6 +89,7 @@ class AreaPainter {
         // Drawn graphics lie under the line controls, as on the instrument.
         traces(row.drawWidth);
         designLines();
+        levelValue();
         if (h_.Method == 3) levelLines();
         cursors();
         p_.restore();
@@ -108,11 +117,25 @@ class AreaPainter {
         for (const form::ControlSpec& row : app::mainScreenLayout()) {
             if (row.kind != form::ControlKind::Line || row.container == nullptr ||
                 std::strcmp(row.container, TraceArea) != 0 || !row.visible ||
-                placedByTheInstrument(row))
+                placedByTheInstrument(row) || (gridLine(row) && !grid_))
                 continue;
             p_.setPen(QPen(toQColor(row.fore), penWidth(row.lineWidth),
                            row.lineWidth <= 1 ? penStyle(row.style) : Qt::SolidLine, Qt::FlatCap));
             p_.drawLine(twips(row.ends.x1, row.ends.y1), twips(row.ends.x2, row.ends.y2));
+        }
+    }
+
+    void levelValue() {
+        for (const form::ControlSpec& row : app::mainScreenLayout()) {
+            if (!named(row, LevelValue)) continue;
+            const QRectF box(twips(row.left, row.top),
+                             twips(row.left + row.width, row.top + row.height));
+            p_.fillRect(box, toQColor(row.back));
+            QFont font = p_.font();
+            font.setPixelSize(std::max(6, static_cast<int>(box.height() * 0.8)));
+            p_.setFont(font);
+            p_.setPen(toQColor(row.fore));
+            p_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(row.caption));
         }
     }
 
@@ -192,6 +215,7 @@ class AreaPainter {
     QRectF area_;
     const StoredWave& wave_;
     const wf::WaveHeader& h_;
+    bool grid_ = false;
     double twipsX_ = 1, twipsY_ = 1;
     std::int32_t sWidth_ = 1;
 };
@@ -203,8 +227,8 @@ double traceAreaAspect() {
     return static_cast<double>(row.width) / row.height;
 }
 
-void paintTraceArea(QPainter& painter, const QRectF& area, const StoredWave& wave) {
-    AreaPainter(painter, area, wave).paint();
+void paintTraceArea(QPainter& painter, const QRectF& area, const StoredWave& wave, bool grid) {
+    AreaPainter(painter, area, wave, grid).paint();
 }
 
 }  // namespace korvan::wavetool

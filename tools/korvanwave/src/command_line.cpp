@@ -21,7 +21,9 @@ const char* const HelpText =
     "  info [--json] FILE...          the header fields, as a table or as JSON\n"
     "  csv FILE                       the samples of both traces with index, time (ns)\n"
     "                                 and distance (m) from the launch\n"
-    "  plot FILE -o OUT.png|OUT.pdf   the traces as the instrument draws them\n"
+    "  plot [--grid] FILE -o OUT.png|OUT.pdf\n"
+    "                                 the traces as the instrument draws them, with\n"
+    "                                 the cursors; --grid shows the display's grid\n"
     "  find FILE...                   the automatic fault search: kind and distance\n"
     "  check FILE...                  validate; exit status 1 when a file is bad\n"
     "  diff [--tolerance N] A B       the first sample where wave A of the two files\n"
@@ -30,7 +32,8 @@ const char* const HelpText =
     "                                 two-ended location of one fault measured from\n"
     "                                 both ends; --stored uses the files' fault\n"
     "                                 distances instead of the automatic search\n"
-    "  report FILE... -o OUT.pdf      the test report, one page per file\n"
+    "  report [--grid] FILE... -o OUT.pdf\n"
+    "                                 the test report, one page per file\n"
     "\n"
     "Every distance carries its ± (half a sample interval). Exit status: 0 good,\n"
     "1 a file could not be used, 2 a usage error.\n";
@@ -142,15 +145,16 @@ int runKorvanwave(std::span<const std::string> args, Streams io) {
         return runCsv(p.files[0], io);
     }
     if (command == "plot" || command == "report") {
-        const Parsed p = parse(rest, {"-o"}, {});
+        const Parsed p = parse(rest, {"-o"}, {"--grid"});
         if (!p.error.empty()) return usage(io, p.error);
         if (p.values.count("-o") == 0) return usage(io, command + " needs -o OUTPUT");
         if (p.files.empty()) return usage(io, command + " needs a file");
+        const bool grid = p.flags.count("--grid") != 0;
         if (command == "plot") {
             if (p.files.size() != 1) return usage(io, "plot takes one file");
-            return runPlot(p.files[0], p.values.at("-o"), io);
+            return runPlot(p.files[0], p.values.at("-o"), grid, io);
         }
-        return runReport(p.files, p.values.at("-o"), io);
+        return runReport(p.files, p.values.at("-o"), grid, io);
     }
     if (command == "diff") {
         const Parsed p = parse(rest, {"--tolerance"}, {});

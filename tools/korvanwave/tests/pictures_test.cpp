@@ -18,6 +18,9 @@ namespace wf = wavefile;
 bool isRed(QRgb c) {
     return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
 }
+bool isGrid(QRgb c) {
+    return qRed(c) == 0x40 && qGreen(c) == 0x40 && qBlue(c) == 0x40;
+}
 bool isBlue(QRgb c) {
     return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80;
 }
@@ -63,6 +66,12 @@ TEST(PicturesTest, PlotDrawsTraceAndCursorsWhereTheInstrumentPutsThem) {
     // range; its flat part sits on y = 0, half-way down the area.
     const std::vector<int> red = columnsWith(image, isRed, 250, 350);
     EXPECT_GT(red.size(), 1000u);
+
+    // The grid is hidden, as when the instrument starts, unless asked for.
+    EXPECT_TRUE(columnsWith(image, isGrid, 100, 200).empty());
+    ASSERT_EQ(run({"plot", "--grid", file, "-o", folder.file("grid.png")}).status, 0);
+    const QImage withGrid(QString::fromStdString(folder.file("grid.png")));
+    EXPECT_GE(columnsWith(withGrid, isGrid, 100, 200).size(), 8u);
 }
 
 TEST(PicturesTest, PlotRefusesWhatItCannotWriteAndLeavesNoPartialFile) {
