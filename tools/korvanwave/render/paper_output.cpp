@@ -63,7 +63,9 @@ std::string velocityText(double v) {
 
 std::string pulseWidthOf(const wavefile::WaveHeader& h) {
     const char* pulse = app::pulseWidthText(app::rangeIndexFor(shownRange(h)));
-    return pulse != nullptr ? pulse : "";
+    // The file keeps no pulse width: the one its range steps to is the best
+    // there is, and the page says so.
+    return std::string(pulse != nullptr ? pulse : "?") + " (the range's; not kept in the file)";
 }
 
 // The line under a plot: what the instrument shows beside its trace area.
