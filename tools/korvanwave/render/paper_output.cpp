@@ -37,20 +37,6 @@ std::string lowerExtension(const std::filesystem::path& p) {
     return e;
 }
 
-std::optional<StoredWave> measurable(const std::filesystem::path& path, Streams io) {
-    LoadedWave loaded = loadStoredWave(path);
-    if (!loaded.wave) {
-        io.err << "korvanwave: " << loaded.error << '\n';
-        return std::nullopt;
-    }
-    const auto problems = measurementProblems(loaded.wave->record.header);
-    if (!problems.empty()) {
-        io.err << "korvanwave: " << path.string() << ": " << problems.front() << '\n';
-        return std::nullopt;
-    }
-    return std::move(loaded.wave);
-}
-
 std::string numberWith(double v, const char* unit) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g %s", v, unit);
@@ -193,7 +179,7 @@ int runPlot(const std::filesystem::path& file, const std::filesystem::path& outp
                << ": the output's name must end in .png or .pdf\n";
         return ExitUsage;
     }
-    const std::optional<StoredWave> wave = measurable(file, io);
+    const std::optional<StoredWave> wave = measurableWave(file, io);
     if (!wave) return ExitBadFile;
 
     OutputFile out(output);
@@ -234,7 +220,7 @@ int runReport(Paths files, const std::filesystem::path& output, bool grid, Strea
     std::vector<StoredWave> waves;
     bool allGood = true;
     for (const std::filesystem::path& path : files) {
-        std::optional<StoredWave> wave = measurable(path, io);
+        std::optional<StoredWave> wave = measurableWave(path, io);
         if (wave)
             waves.push_back(std::move(*wave));
         else

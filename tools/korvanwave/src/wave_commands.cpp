@@ -30,21 +30,6 @@ std::string fixed(double v, int decimals) {
     return buffer;
 }
 
-// A file that reads and can be measured on, or nothing after saying why on err.
-std::optional<StoredWave> measurableWave(const std::filesystem::path& path, Streams io) {
-    LoadedWave loaded = loadStoredWave(path);
-    if (!loaded.wave) {
-        io.err << "korvanwave: " << loaded.error << '\n';
-        return std::nullopt;
-    }
-    const std::vector<std::string> problems = measurementProblems(loaded.wave->record.header);
-    if (!problems.empty()) {
-        io.err << "korvanwave: " << path.string() << ": " << problems.front() << '\n';
-        return std::nullopt;
-    }
-    return std::move(loaded.wave);
-}
-
 void infoTable(const StoredWave& wave, std::ostream& out) {
     const wf::WaveHeader& h = wave.record.header;
     const auto row = [&out](const char* name, const std::string& value) {
@@ -113,6 +98,20 @@ std::optional<EchoTime> echoTime(const StoredWave& wave, bool stored, const char
 }
 
 }  // namespace
+
+std::optional<StoredWave> measurableWave(const std::filesystem::path& path, Streams io) {
+    LoadedWave loaded = loadStoredWave(path);
+    if (!loaded.wave) {
+        io.err << "korvanwave: " << loaded.error << '\n';
+        return std::nullopt;
+    }
+    const std::vector<std::string> problems = measurementProblems(loaded.wave->record.header);
+    if (!problems.empty()) {
+        io.err << "korvanwave: " << path.string() << ": " << problems.front() << '\n';
+        return std::nullopt;
+    }
+    return std::move(loaded.wave);
+}
 
 int runInfo(Paths files, bool json, Streams io) {
     int status = ExitGood;

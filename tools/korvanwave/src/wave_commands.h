@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "stored_wave.h"
 
 namespace korvan::wavetool {
 
@@ -20,6 +23,10 @@ struct Streams {
 inline constexpr int ExitGood = 0;
 inline constexpr int ExitBadFile = 1;
 inline constexpr int ExitUsage = 2;
+
+// A file that reads and can be measured on (no measurementProblems), or
+// nothing after saying on err why not.
+std::optional<StoredWave> measurableWave(const std::filesystem::path& path, Streams io);
 
 // The header fields of each file, as a table or as a JSON array.
 int runInfo(Paths files, bool json, Streams io);
