@@ -12,6 +12,7 @@
 
 #include "wavefile/file_descriptor.h"
 #include "wavefile/number_text.h"
+#include "wavefile/plain_sample_lines.h"
 
 namespace korvan::wavefile {
 
@@ -339,6 +340,8 @@ ReadResult WaveFileReader::readSampleLines(std::size_t lines, WaveRecord& into) 
     std::size_t k = 1;
     // Sample line k is file line 1 + k, as the header counts as line 1.
     const auto fileLine = [&] { return linesRead_ + k; };
+    const bool vectors = plainSampleLinesInVectors();
+    const PlainLineTarget plainTarget{waveA, waveB, &v.spare};
     ReadResult result;
     while (k <= lines) {
         const std::string_view block = source_.lines();
@@ -351,6 +354,10 @@ ReadResult WaveFileReader::readSampleLines(std::size_t lines, WaveRecord& into) 
         const char* p = block.data();
         const char* const end = block.data() + block.size();
         while (p < end && k <= lines) {
+            if (vectors) {
+                k += readPlainSampleLines<Columns>(p, end, k, lines, plainTarget);
+                if (p == end || k > lines) break;
+            }
             if (!plainSampleLine<Columns>(p, v)) {
                 const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
                 const std::string_view line(p, lf - p);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Wave files: the C++ benchmark, then the pandas and numpy peers on the same
-# file, with the ratios. Reports only; not part of CTest.
+# file, with the ratios (also the C++ load against a raw read() and the
+# preview against the full load). Reports only; not part of CTest.
 #
 # usage: bench/wavefile/run.sh [BUILD_DIR]   (default: build/default)
 # The peers use Debian's python3-pandas and python3-numpy.
@@ -22,6 +23,8 @@ trap 'rm -rf "$work"' EXIT
 "$bench" --dir "$work" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$work/cpp.json" --benchmark_out_format=json
 
+# The peers need numpy and pandas; without them any python3 still prints the
+# C++ figures' own ratios.
 python=""
 for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c 'import numpy, pandas' 2>/dev/null; then
@@ -29,9 +32,5 @@ for candidate in /usr/bin/python3 python3; do
         break
     fi
 done
-if [[ -z $python ]]; then
-    echo "peers skipped: no python3 with numpy and pandas (apt-get install python3-pandas)"
-    exit 0
-fi
 echo
-"$python" "$here/wave_file_peer.py" "$work" "$work/cpp.json"
+"${python:-python3}" "$here/wave_file_peer.py" "$work" "$work/cpp.json"

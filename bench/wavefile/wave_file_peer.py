@@ -2,7 +2,9 @@
 """Peers for the wave file figures, on the file wavefile_bench measured:
 pandas read_csv for the full load, numpy.savetxt for the save. Both are
 checked first: the load must give the samples of expected.bin, and savetxt
-must write the very bytes of bench.tdr.
+must write the very bytes of bench.tdr. Without numpy and pandas only the
+C++ figures and their own ratios (full load against a raw read(), preview
+against full load) are printed.
 
 usage: wave_file_peer.py DIR CPP_BENCH.json
 DIR holds bench.tdr and expected.bin (written by wavefile_bench --dir DIR).
@@ -18,8 +20,11 @@ import statistics
 import sys
 import time
 
-import numpy as np
-import pandas as pd
+try:
+    import numpy as np
+    import pandas as pd
+except ImportError:
+    np = pd = None
 
 LINES = 65535
 
@@ -61,11 +66,50 @@ def cpp_figures(path):
     return figures
 
 
+def print_table(rows):
+    print(f"{'':34s}{'wall ms':>10s}{'CPU ms':>10s}")
+    for label, figure in rows:
+        if figure:
+            print(f"{label:34s}{figure[0] * 1e3:10.3f}{figure[1] * 1e3:10.3f}")
+    print()
+
+
+def ratio(label, numerator, denominator, aim):
+    if not numerator or not denominator:
+        return
+    wall = numerator[0] / denominator[0]
+    cpu = numerator[1] / denominator[1]
+    print(f"{label:44s} wall {wall:7.2f}   CPU {cpu:7.2f}   (aim {aim})")
+
+
+def print_cpp_ratios(cpp):
+    ratio("C++ load / raw read()", cpp.get("BM_LoadWaveFile"), cpp.get("BM_RawRead"), "<= 8")
+    preview, full = cpp.get("BM_PreviewRange640"), cpp.get("BM_LoadWaveFile")
+    if preview and full:
+        print(f"{'preview / full load':44s} wall {preview[0] / full[0] * 100:6.1f} %"
+              f"  CPU {preview[1] / full[1] * 100:6.1f} %  (aim <= 5 %)")
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
     folder = sys.argv[1]
+    cpp = cpp_figures(sys.argv[2])
+    cpp_rows = [
+        ("raw read() of the file (C++)", cpp.get("BM_RawRead")),
+        ("full load (C++)", cpp.get("BM_LoadWaveFile")),
+        ("preview at range 640 (C++)", cpp.get("BM_PreviewRange640")),
+        ("file text only (C++)", cpp.get("BM_FormatWaveFile")),
+        ("save with fsync and rename (C++)", cpp.get("BM_SaveWaveFile")),
+    ]
+    if pd is None:
+        print("peers skipped: no numpy and pandas (apt-get install python3-pandas)")
+        print()
+        print_table(cpp_rows)
+        print_cpp_ratios(cpp)
+        return 0
+
     wave = os.path.join(folder, "bench.tdr")
     expected = np.fromfile(os.path.join(folder, "expected.bin"), dtype="<i4").reshape(2, LINES)
 
@@ -85,41 +129,16 @@ def main():
             print("numpy.savetxt peer does not write the same bytes")
             return 1
 
-    cpp = cpp_figures(sys.argv[2])
     load = timed(lambda: load_with_pandas(wave), 15)
     save = timed(lambda: save_with_savetxt(copy, header_line, numbers), 7)
     print(f"pandas {pd.__version__}, numpy {np.__version__}: same samples, same bytes as C++")
     print()
-    print(f"{'':34s}{'wall ms':>10s}{'CPU ms':>10s}")
-    rows = [
-        ("raw read() of the file (C++)", cpp.get("BM_RawRead")),
-        ("full load (C++)", cpp.get("BM_LoadWaveFile")),
-        ("full load, pandas read_csv", load),
-        ("preview at range 640 (C++)", cpp.get("BM_PreviewRange640")),
-        ("file text only (C++)", cpp.get("BM_FormatWaveFile")),
-        ("save with fsync and rename (C++)", cpp.get("BM_SaveWaveFile")),
-        ("save, numpy.savetxt", save),
-    ]
-    for label, figure in rows:
-        if figure:
-            print(f"{label:34s}{figure[0] * 1e3:10.3f}{figure[1] * 1e3:10.3f}")
-    print()
-
-    def ratio(label, numerator, denominator, aim):
-        if not numerator or not denominator:
-            return
-        wall = numerator[0] / denominator[0]
-        cpu = numerator[1] / denominator[1]
-        print(f"{label:44s} wall {wall:7.2f}   CPU {cpu:7.2f}   (aim {aim})")
-
+    print_table(cpp_rows[:2] + [("full load, pandas read_csv", load)] + cpp_rows[2:] +
+                [("save, numpy.savetxt", save)])
     ratio("pandas load / C++ load", load, cpp.get("BM_LoadWaveFile"), ">= 5")
-    ratio("C++ load / raw read()", cpp.get("BM_LoadWaveFile"), cpp.get("BM_RawRead"), "<= 8")
     ratio("numpy.savetxt / C++ save", save, cpp.get("BM_SaveWaveFile"), ">= 5")
     ratio("numpy.savetxt / C++ file text", save, cpp.get("BM_FormatWaveFile"), "")
-    preview, full = cpp.get("BM_PreviewRange640"), cpp.get("BM_LoadWaveFile")
-    if preview and full:
-        print(f"{'preview / full load':44s} wall {preview[0] / full[0] * 100:6.1f} %"
-              f"  CPU {preview[1] / full[1] * 100:6.1f} %  (aim <= 5 %)")
+    print_cpp_ratios(cpp)
     return 0
 
 
