@@ -63,25 +63,24 @@ TEST(PlainSampleLines, LeavesEveryOtherLineToTheGeneralRules) {
     if (!plainSampleLinesInVectors()) GTEST_SKIP() << "no SSSE3: every line goes the general way";
     const struct {
         const char* what;
-        std::string lines;
-        std::string after;
+        const char* line;
     } cases[] = {
-        {"four digits", "1000,1,1\r\n", ""},
-        {"a sign", "-3,1,1\r\n", ""},
-        {"a blank", " 9,1,1\r\n", ""},
-        {"a fraction", "1.5,1,1\r\n", ""},
-        {"an exponent", "1E2,1,1\r\n", ""},
-        {"an empty field", "1,,1\r\n", ""},
-        {"a semicolon", "1;2,3\r\n", ""},
-        {"two fields", "1,2\r\n", ""},
-        {"four fields", "1,2,3,4\r\n", ""},
-        {"CR CR LF", "1,2,3\r\r\n", ""},
-        {"a bare CR", "1,2,3\r1,2,3\n", ""},
-        {"a letter", "1a,0,0\r\n", ""},
-        {"a byte above ASCII", "1,2,\xb9\r\n", ""},
+        {"four digits", "1000,1,1\r\n"},
+        {"a sign", "-3,1,1\r\n"},
+        {"a blank", " 9,1,1\r\n"},
+        {"a fraction", "1.5,1,1\r\n"},
+        {"an exponent", "1E2,1,1\r\n"},
+        {"an empty field", "1,,1\r\n"},
+        {"a semicolon", "1;2,3\r\n"},
+        {"two fields", "1,2\r\n"},
+        {"four fields", "1,2,3,4\r\n"},
+        {"CR CR LF", "1,2,3\r\r\n"},
+        {"a bare CR", "1,2,3\r1,2,3\n"},
+        {"a letter", "1a,0,0\r\n"},
+        {"a byte above ASCII", "1,2,\xb9\r\n"},
     };
     for (const auto& c : cases) {
-        const Taken t = take<3>(c.lines, c.after);
+        const Taken t = take<3>(c.line);
         EXPECT_EQ(t.lines, 0u) << c.what;
         EXPECT_EQ(t.bytes, 0u) << c.what;
         EXPECT_EQ(t.a[1], -1) << c.what;
