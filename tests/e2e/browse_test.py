@@ -13,8 +13,8 @@ through the automation socket:
     range, fault distance, date and the labels; the method is where it was,
     and, as the method button's three presses do, wave A is cleared and the
     velocity is back at 160;
-  * opens the browser again, selects each file in turn and opens it with OK
-    (确定): the trace, the range, the velocity, the sample interval and the
+  * opens the browser again, selects each file in turn and opens it, the one
+    with OK (确定), the other with a double click on the list: the trace, the range, the velocity, the sample interval and the
     fault distance are those live when the file was saved.
 
 Standard library only. Exit status 0 when every check holds.
@@ -93,8 +93,8 @@ def check_back_restores(client, live, method):
     print("Back: range, fault distance and date restored; method presses cleared wave A", flush=True)
 
 
-def check_opened(client, saved, name):
-    client.click("cmdSelect(20)")
+def check_opened(client, saved, name, how):
+    client.ask(how)
     client.until("the file to open", lambda: not client.get("wavefilelist.visible")
                  and client.state("FileLoaded"))
     check(client.state("datafilename").endswith("/" + name), f"opened {client.state('datafilename')}")
@@ -107,7 +107,7 @@ def check_opened(client, saved, name):
     check(client.get("lbldefault.caption") == saved["lbldefault"], "the distance label differs")
     check(client.get("lblcablelength.caption") == str(saved["LScope"]), "the range label differs")
     check(client.get("picmain.drawn") > 0, "the opened file is not drawn")
-    print(f"opened {name}: trace, range, velocity, interval and fault distance as saved", flush=True)
+    print(f"opened {name} ({how}): trace, range, velocity, interval and fault distance as saved", flush=True)
 
 
 def run(args):
@@ -130,11 +130,13 @@ def run(args):
         preview(client, 0, first_saved)
         check_back_restores(client, second_saved, method)
 
-        for index, name, saved in ((1, second, second_saved), (0, first, first_saved)):
+        # The second file with OK, the first with a double click on the list.
+        for index, name, saved, how in ((1, second, second_saved, "click cmdSelect(20)"),
+                                        (0, first, first_saved, "dblclick wavefilelist")):
             open_browser(client, names)
             if index:
                 preview(client, index, saved)
-            check_opened(client, saved, name)
+            check_opened(client, saved, name, how)
         check(client.ask("msglog") == [], f"messages shown: {client.ask('msglog')}")
         check(rig.app.poll() is None, "korvanscan ended")
 
