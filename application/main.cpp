@@ -28,7 +28,8 @@ using namespace korvan;
 constexpr const char* Usage =
     "usage: korvanscan [--home DIR] [--control SOCKET] [--fullscreen]\n"
     "  --home DIR        application folder with korvan.ini, the calibration file and wave/\n"
-    "                    (default: the folder of this program)\n"
+    "                    (default: the folder of this program; installed, ~/.config/korvan\n"
+    "                    and ~/.local/share/korvan)\n"
     "  --control SOCKET  listen for automation requests on this Unix-domain socket\n"
     "  --fullscreen      fill the screen, as on the instrument\n";
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
 
     app::FrmMainConfig config;
     config.appFolder = home.string();
+    config.dataFolder = options->data.string();
     config.serialDevice = devices.serialPort;
     config.exportRoot = devices.exportRoot;
     config.exportDisk = devices.exportDisk;

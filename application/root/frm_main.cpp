@@ -28,13 +28,21 @@
 #include "root/startup.h"
 
 namespace korvan::app {
+namespace {
+
+FrmMainConfig withDataFolder(FrmMainConfig config) {
+    if (config.dataFolder.empty()) config.dataFolder = config.appFolder;
+    return config;
+}
+
+}  // namespace
 
 FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPort& port,
                  services::PowerOff& powerOff, FrmMainConfig config)
     : desktop_(desktop),
       api_(api),
       powerOff_(powerOff),
-      config_(std::move(config)),
+      config_(withDataFolder(std::move(config))),
       // The wave arrays are large; they live on the heap, allocated once.
       state_(std::make_unique<Instrument>()),
       screen_(std::make_unique<MainScreen>(desktop.loop())),
@@ -86,7 +94,7 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
         WaveLoadOperations{.DrawMain = [this] { drawing_->DrawMain(); },
                            .TodayText = [this] { return dateText(desktop_.loop().today()); }});
     waveBrowser_ = std::make_unique<WaveBrowser>(
-        *state_, *screen_, loop, boxes, *waveLoader_, config_.appFolder,
+        *state_, *screen_, loop, boxes, *waveLoader_, config_.dataFolder,
         WaveBrowserOperations{
             .DrawPreview =
                 [this](form::Surface& picPreview, Instrument::Wave& trace) {
@@ -105,10 +113,10 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
         BatteryFrameOperations{.SystemShutDown = [this] { (void)powerOff_.shutDown(); }});
     confirmPanel_ = std::make_unique<ConfirmPanel>(*state_, *screen_, loop);
     saveDialog_ =
-        std::make_unique<FrmSaveFile>(desktop, *screen_, *state_, config_.appFolder, config_.log);
+        std::make_unique<FrmSaveFile>(desktop, *screen_, *state_, config_.dataFolder, config_.log);
     exportDisk_ = services::makeRemovableDisk(config_.exportDisk, config_.exportRoot);
     export_ = std::make_unique<ExportFiles>(*state_, *screen_, loop, *confirmPanel_, *exportDisk_,
-                                            config_.appFolder, config_.log);
+                                            config_.dataFolder, config_.log);
     dialogLength_ = std::make_unique<DialogLength>(desktop_, *screen_, *state_);
     frmDelay_ = std::make_unique<FrmDelay>(desktop_, *screen_, *state_);
     velocitySet_ = std::make_unique<VelocitySet>(desktop_, *screen_, *state_);

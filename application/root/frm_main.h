@@ -42,8 +42,12 @@ class WaveFileLoader;
 class ZoomWindow;
 
 struct FrmMainConfig {
-    // The application folder: korvan.ini, the calibration file, JS.chm, wave/.
+    // The application folder: korvan.ini, the calibration file, JS.chm.
     std::string appFolder;
+    // The folder holding wave/; the application folder when empty. An
+    // installed copy keeps settings and data in the user's separate XDG
+    // folders.
+    std::string dataFolder;
     // The panel controller's serial device ([Devices] SerialPort).
     std::string serialDevice = "/dev/ttyS1";
     // Where the export finds its disk ([Devices] ExportRoot and ExportDisk).

@@ -36,6 +36,7 @@ class AppInstance {
     FrmMain& create() {
         FrmMainConfig config;
         config.appFolder = home.path();
+        config.dataFolder = dataFolder;
         config.serialDevice = "/dev/ttyFAKE";
         config.log = [this](const std::string& line) { logLines.push_back(line); };
         app = std::make_unique<FrmMain>(desktop, api, port, powerOff, config);
@@ -58,6 +59,8 @@ class AppInstance {
     }
 
     TempFolder home;
+    // Where wave/ lies when not in `home` (an installed copy's data folder).
+    std::string dataFolder;
     // Declared before the desktop, which refers to it.
     form::VirtualEventLoop loop;
     form::Desktop desktop{loop};

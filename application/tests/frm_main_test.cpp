@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_fixture.h"
 #include "core/acquisition.h"
 #include "panel/command_menu.h"
@@ -54,6 +56,21 @@ TEST_F(FrmMainTest, APressOfAFeatureStillToComeLogsOneLineAndShowsNothing) {
     control("cmdSelect", indexOf(MenuButton::ShutDown)).click();
     EXPECT_EQ(logLines, std::vector<std::string>{"not built yet: ShutDown"});
     EXPECT_EQ(desktop.messageBoxes().log().size(), boxes);
+}
+
+// An installed copy keeps its settings and its wave files in separate
+// folders; every path to wave/ must take the data folder.
+TEST_F(FrmMainTest, WaveFilesAreListedFromTheDataFolder) {
+    TempFolder data;
+    std::filesystem::create_directory(data.file("wave"));
+    data.write("wave/stored.TDR", "");
+    home.write("korvan.ini", iniWith(""));
+    dataFolder = data.path();
+    startApp();
+    control("cmdSelect", indexOf(MenuButton::WaveFiles)).click();
+    const form::FileList& list = app->screen().ui().wavefilelist;
+    EXPECT_EQ(list.path(), data.file("wave"));
+    EXPECT_EQ(list.entries(), std::vector<std::string>{"stored.TDR"});
 }
 
 }  // namespace

@@ -2,13 +2,23 @@
 
 #include <ostream>
 
-#include "program_folder.h"
+#include "services/program_folder.h"
 
 namespace korvan::services {
 
 std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>& args,
                                                   std::string_view program, std::string_view usage,
                                                   const std::set<std::string>& knownFlags,
+                                                  std::ostream& errors) {
+    return parseProgramOptions(args, program, usage, knownFlags, programFolder(),
+                               UserEnvironment::fromProcess(), errors);
+}
+
+std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>& args,
+                                                  std::string_view program, std::string_view usage,
+                                                  const std::set<std::string>& knownFlags,
+                                                  const std::filesystem::path& programFolder,
+                                                  const UserEnvironment& environment,
                                                   std::ostream& errors) {
     const auto fail = [&](const std::string& what) {
         errors << program << ": " << what << "\n" << usage;
@@ -35,9 +45,11 @@ std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>
         if (value->empty()) return fail(name + " needs a non-empty value");
         (name == "--home" ? home : options.control) = *value;
     }
-    const auto folder = applicationFolder(home);
-    if (!folder) return fail("the application folder " + home + " does not exist");
-    options.home = *folder;
+    std::string error;
+    const auto folders = applicationFolders(home, programFolder, environment, error);
+    if (!folders) return fail(error);
+    options.home = folders->settings;
+    options.data = folders->data;
     return options;
 }
 

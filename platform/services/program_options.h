@@ -10,23 +10,37 @@
 #include <string_view>
 #include <vector>
 
+#include "services/program_folder.h"
+
 namespace korvan::services {
 
 struct ProgramOptions {
-    // Absolute and existing: --home, or the program's own folder.
+    // Absolute and existing (services/program_folder.h): the settings folder,
+    // with korvan.ini and the calibration file; `data` holds wave/. Both are
+    // --home when it is given.
     std::filesystem::path home;
+    std::filesystem::path data;
     // Empty without --control.
     std::string control;
     // The flags given, of those the program knows.
     std::set<std::string> flags;
 };
 
-// `args` without the program name. On a bad option, a missing or empty value
-// or a missing folder: nullopt, after a line naming the fault and `usage` on
+// `args` without the program name; the folders by applicationFolders() for
+// this program and process. On a bad option, a missing or empty value, or
+// folders that cannot be had: nullopt, after a line naming the fault and `usage` on
 // `errors`, each line starting with `program`.
 std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>& args,
                                                   std::string_view program, std::string_view usage,
                                                   const std::set<std::string>& knownFlags,
+                                                  std::ostream& errors);
+
+// The same for a program in `programFolder` under `environment`.
+std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>& args,
+                                                  std::string_view program, std::string_view usage,
+                                                  const std::set<std::string>& knownFlags,
+                                                  const std::filesystem::path& programFolder,
+                                                  const UserEnvironment& environment,
                                                   std::ostream& errors);
 
 }  // namespace korvan::services
