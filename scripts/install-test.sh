@@ -8,7 +8,7 @@
 #   - korvanscan starts headless from the staging root on korvansim and one
 #     measurement completes through the automation socket.
 # Runs after scripts/test.sh in CI (it reuses the build); KORVAN_PRESET names
-# another build.
+# another build, KORVAN_DEB a package to check instead of building one.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -16,11 +16,15 @@ cd "$top"
 scripts/setup-deps.sh dpkg-dev
 preset="${KORVAN_PRESET:-default}"
 build="$top/build/$preset"
-[ -f "$build/build.ninja" ] || scripts/build.sh >/dev/null
-
-cmake --build "$build" --target package -- -j2 >"$build/package.log" 2>&1 ||
-  { cat "$build/package.log" >&2; exit 1; }
-deb="$(ls -t "$build"/korvan_*.deb | head -n1)"
+# KORVAN_DEB names a package built already (then nothing is built).
+deb="${KORVAN_DEB:-}"
+if [ -z "$deb" ]; then
+  [ -f "$build/build.ninja" ] || scripts/build.sh >/dev/null
+  cmake --build "$build" --target package -- -j2 >"$build/package.log" 2>&1 ||
+    { cat "$build/package.log" >&2; exit 1; }
+  deb="$(ls -t "$build"/korvan_*.deb | head -n1)"
+fi
+deb="$(readlink -f "$deb")"
 echo "package: $deb"
 
 stage="$(mktemp -d "${TMPDIR:-/tmp}/korvan-stage-XXXXXX")"

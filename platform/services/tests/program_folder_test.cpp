@@ -129,8 +129,8 @@ TEST(ApplicationFolders, TheCommandLineCarriesBothFolders) {
     EXPECT_EQ(options->home, fs::path(installed.root.file("home/.config/korvan")));
     EXPECT_EQ(options->data, fs::path(installed.root.file("home/.local/share/korvan")));
 
-    const auto failed = parseProgramOptions({}, "korvanlook", "usage\n", {}, installed.bin(),
-                                            {"", "", ""}, errors);
+    const auto failed =
+        parseProgramOptions({}, "korvanlook", "usage\n", {}, installed.bin(), {"", "", ""}, errors);
     EXPECT_FALSE(failed);
     EXPECT_EQ(errors.str(),
               "korvanlook: no home folder (HOME) for the settings and wave files; give --home "
