@@ -53,9 +53,9 @@ for f in usr/bin/korvanscan usr/bin/korvanlook usr/bin/korvansim "$libdir/libtar
   usr/lib/systemd/user/korvanlook.service; do
   [ -f "$stage/$f" ] || fail "the package holds no $f"
 done
-if [ -f "$build/bin/korvanwave" ]; then
-  [ -f "$stage/usr/bin/korvanwave" ] || fail "the package holds no usr/bin/korvanwave"
-fi
+for f in usr/bin/korvanwave usr/share/man/man1/korvanwave.1; do
+  [ -f "$stage/$f" ] || fail "the package holds no $f"
+done
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
@@ -75,6 +75,11 @@ for elf in "${programs[@]}"; do
   if grep -q "not found" <<<"$resolved"; then
     fail "$name: $(grep "not found" <<<"$resolved" | tr -s ' \t' ' ')"
   fi
+  # An empty or relative RUNPATH entry is read as the current folder: a
+  # library planted there would be loaded.
+  while IFS= read -r entry; do
+    case "$entry" in /* | '$ORIGIN' | '$ORIGIN/'*) ;; *) fail "$name: RUNPATH entry '$entry' is not absolute" ;; esac
+  done < <(objdump -p "$elf" | awk '$1 == "RUNPATH" || $1 == "RPATH" { print $2 }' | tr ':' '\n')
   for needed in $(objdump -p "$elf" | awk '$1 == "NEEDED" { print $2 }'); do
     path="$(awk -v lib="$needed" '$1 == lib && $2 == "=>" { print $3 }' <<<"$resolved")"
     [ -n "$path" ] || continue
@@ -93,6 +98,8 @@ runpath="$(objdump -p "$stage/usr/bin/korvanscan" | awk '$1 == "RUNPATH" { print
 apt-get install --simulate --no-install-recommends "$deb" >"$stage.apt.log" 2>&1 ||
   { cat "$stage.apt.log" >&2; fail "apt cannot satisfy the package's Depends"; }
 rm -f "$stage.apt.log"
+
+"$stage/usr/bin/korvanwave" --help >/dev/null || fail "the staged korvanwave does not start"
 
 [ "$failures" -eq 0 ] || { echo "install test: $failures failure(s)" >&2; exit 1; }
 QT_QPA_PLATFORM=offscreen python3 tests/install/installed_run_test.py --root "$stage"
