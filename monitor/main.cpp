@@ -29,7 +29,7 @@ using namespace korvan;
 constexpr const char* Usage =
     "usage: korvanlook [--home DIR] [--control SOCKET]\n"
     "  --home DIR        the instrument's application folder with korvan.ini\n"
-    "                    (default: the folder of this program)\n"
+    "                    (default: the folder of this program; installed, ~/.config/korvan)\n"
     "  --control SOCKET  listen for automation requests on this Unix-domain socket\n";
 
 // The lock's name in the runtime folder.
