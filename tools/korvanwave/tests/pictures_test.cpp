@@ -124,3 +124,43 @@ TEST(PicturesTest, ReportHasOnePagePerFileAndNoneWhenAFileIsBad) {
 
 }  // namespace
 }  // namespace korvan::wavetool
+
+namespace korvan::wavetool {
+namespace {
+
+// Files a hostile or broken writer could leave: samples at the 32-bit limits,
+// the longest range at a crawling velocity, every method. Each command ends
+// with an answer, never a crash.
+TEST(ExtremeFilesTest, EveryCommandAnswersOnSamplesAtTheLimits) {
+    test_support::TempFolder folder;
+    std::vector<std::string> files;
+    for (std::int16_t method : {1, 2, 3, 4}) {
+        wf::WaveRecord r = testing::syntheticRecord();
+        r.header.Method = method;
+        r.header.WaveBShown = true;
+        r.header.LScope = 50000;
+        r.header.Velocity = 0.01;
+        r.header.FaultDistance = 1e12;
+        for (std::size_t k = 1; k <= wf::SampleLines; ++k) {
+            r.WaveA[k] = k % 2 == 0 ? INT32_MAX : INT32_MIN;
+            r.WaveB[k] = k % 3 == 0 ? INT32_MIN : INT32_MAX;
+        }
+        files.push_back(writeWave(folder, "extreme" + std::to_string(method) + ".tdr", r));
+    }
+    for (const std::string& file : files) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"find", file},
+              {"csv", file},
+              {"info", "--json", file},
+              {"diff", file, files[0]},
+              {"plot", file, "-o", folder.file("x.png")},
+              {"report", file, "-o", folder.file("x.pdf")},
+              {"locate", "--a", file, "--b", files[0], "--length", "100"}}) {
+            const auto a = run(args);
+            EXPECT_TRUE(a.status == 0 || a.status == 1) << args[0] << " " << file << a.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvan::wavetool
