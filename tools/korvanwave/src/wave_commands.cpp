@@ -146,13 +146,17 @@ int runCsv(const std::filesystem::path& file, Streams io) {
     const wf::WaveHeader& h = wave->record.header;
     const ShownTraces shown = shownTraces(wave->record);
     const double perSample = metresPerSample(h);
-    std::string text = "index,time_ns,distance_m,wave_a,wave_b\n";
-    char line[160];
+    // The ± is the same for every sample; it stays on each line so that no
+    // distance goes out without it.
+    char plusMinus[48];
+    std::snprintf(plusMinus, sizeof plusMinus, "%.15g", perSample / 2);
+    std::string text = "index,time_ns,distance_m,distance_plus_minus_m,wave_a,wave_b\n";
+    char line[256];
     for (std::size_t k = 1; k <= wf::SampleLines; ++k) {
         const double fromHome = static_cast<double>(k) - app::StartCursorHome;
-        std::snprintf(line, sizeof line, "%zu,%.15g,%.15g,%d,%d\n", k, fromHome * h.SampleInterval,
-                      fromHome * perSample, static_cast<int>(shown.waveA[k]),
-                      static_cast<int>(shown.waveB[k]));
+        std::snprintf(line, sizeof line, "%zu,%.15g,%.15g,%s,%d,%d\n", k,
+                      fromHome * h.SampleInterval, fromHome * perSample, plusMinus,
+                      static_cast<int>(shown.waveA[k]), static_cast<int>(shown.waveB[k]));
         text += line;
     }
     io.out << text;

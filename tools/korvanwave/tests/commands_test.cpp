@@ -52,12 +52,13 @@ TEST_F(CommandsTest, CsvListsEverySampleWithTimeAndDistanceFromTheLaunch) {
     const auto csv = run({"csv", good});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(lines(csv.out), wf::SampleLines + 1);
-    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "index,time_ns,distance_m,wave_a,wave_b");
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "index,time_ns,distance_m,distance_plus_minus_m,wave_a,wave_b");
     // The launch at the start cursor's home, and the echo 300 samples later:
     // 12.5 ns and one metre a sample at 160 m/us.
-    EXPECT_NE(csv.out.find("\n11,0,0,160,100\n"), std::string::npos);
-    EXPECT_NE(csv.out.find("\n311,3750,300,60,100\n"), std::string::npos);
-    EXPECT_NE(csv.out.find("\n1,-125,-10,100,100\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\n11,0,0,0.5,160,100\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\n311,3750,300,0.5,60,100\n"), std::string::npos);
+    EXPECT_NE(csv.out.find("\n1,-125,-10,0.5,100,100\n"), std::string::npos);
 
     const auto bad = run({"csv", damaged});
     EXPECT_EQ(bad.status, 1);
