@@ -74,6 +74,12 @@ int main(int argc, char** argv) {
     config.exportRoot = devices.exportRoot;
     config.exportDisk = devices.exportDisk;
     config.log = logLine;
+    // The main form unloaded (the terminate prompt, the window closed): the
+    // program ends at once, whatever waits below are still running.
+    config.endProgram = [&runtime] {
+        logLine("ending the program");
+        runtime.endProcess(0);
+    };
     app::FrmMain frmMain(desktop, api, port, *powerOff, config);
 
     // Before start-up, so that a client can answer start-up's message boxes.

@@ -85,4 +85,9 @@ inline constexpr Bilingual UsbError{"USB出错-可能U盘损坏！",
                                     "USB error - the U disk may be damaged!"};
 }  // namespace export_text
 
+// The questions of the confirm panel that end the instrument's work.
+namespace power_text {
+inline constexpr Bilingual TerminateQuestion{"是否终止软件运行？", "Terminate ? "};
+}  // namespace power_text
+
 }  // namespace korvan::app

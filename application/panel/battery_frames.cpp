@@ -4,12 +4,12 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <stdexcept>
 
 #include "core/activity.h"
 #include "core/language.h"
 #include "files/settings.h"
 #include "form/color.h"
+#include "panel/shut_down.h"
 
 namespace korvan::app {
 
@@ -21,8 +21,6 @@ constexpr std::uint8_t BatteryFrameCode = 0x0C;
 // Only the first bytes of what is waiting are looked at.
 constexpr std::size_t FrameWindow = 10;
 constexpr int Segments = 4;
-
-constexpr const char* TerminatePromptTag = "xin";
 
 // The warning for the count of low frames just reached; nullptr leaves the
 // text as it is (the count 72 has no text of its own).
@@ -135,14 +133,12 @@ bool BatteryFrames::switchOffEnabled() const {
     return screen_.ui().BatShowl6.visible() && !screen_.ui().fileoutput.visible();
 }
 
-// The controller is told first that the machine goes down; a failed write is
-// reported and the shut-down still follows.
+// A command that could not be written is reported as the handler's error
+// and the shut-down still follows.
 void BatteryFrames::SwitchOff() {
-    guarded([&] {
-        if (!serial_.SendPanelCommand(panel::ShutDown))
-            throw std::runtime_error("shut-down command not written");
-    });
-    guarded([&] { run(operations_.SystemShutDown); });
+    ShutDownSequence(
+        serial_, [this] { guarded([&] { run(operations_.SystemShutDown); }); },
+        [this] { ReportError(); });
 }
 
 // Lights the `lit` segments from the left (BatValue(3) is the leftmost).

@@ -46,7 +46,9 @@ void ConfirmPanel::fileoutputcancel_Click() {
 PanelAnswer ConfirmPanel::WaitForAnswer() {
     ui_.fileoutputok.setTag("");
     ui_.fileoutputcancel.setTag("");
+    const unsigned question = ++questionsAsked_;
     for (;;) {
+        if (questionsAsked_ != question) return PanelAnswer::Cancel;
         if (pressed(ui_.fileoutputok)) return PanelAnswer::Ok;
         if (pressed(ui_.fileoutputcancel)) return PanelAnswer::Cancel;
         loop_.doEvents();

@@ -34,7 +34,12 @@ class ConfirmPanel {
     void fileoutputcancel_Click();
 
     // Clears both marks and waits, letting queued events run, until one
-    // button is pressed; OK wins when both marks are found together.
+    // button is pressed; OK wins when both marks are found together. A press
+    // answers the innermost wait only: when another question is put on the
+    // panel while this one waits (a press of button 15 reaches the panel
+    // from the top bar), this wait ends as cancelled once that one is
+    // answered, so an answer meant for the inner question, such as OK after
+    // the language switch, never confirms a shut-down waiting below it.
     PanelAnswer WaitForAnswer();
     // Clears the cancel button's mark and waits until it is pressed.
     void WaitForCancel();
@@ -43,6 +48,9 @@ class ConfirmPanel {
     Instrument& state_;
     MainControls& ui_;
     form::EventLoop& loop_;
+    // Counts the waits for an answer begun; a wait that sees the count move
+    // knows a question was put up inside it.
+    unsigned questionsAsked_ = 0;
 };
 
 }  // namespace korvan::app

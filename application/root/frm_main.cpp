@@ -23,6 +23,7 @@
 #include "panel/cursor_buttons.h"
 #include "panel/export.h"
 #include "panel/gain_floor.h"
+#include "panel/shut_down.h"
 #include "panel/side_key_router.h"
 #include "panel/side_keys.h"
 #include "root/startup.h"
@@ -110,8 +111,13 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
     // The frame 0x07 goes out from the handler itself; this is the system's part.
     batteryFrames_ = std::make_unique<BatteryFrames>(
         *state_, *screen_, *serial_, loop, boxes,
-        BatteryFrameOperations{.SystemShutDown = [this] { (void)powerOff_.shutDown(); }});
+        BatteryFrameOperations{.SystemShutDown = [this] { SystemShutDown(); }});
     confirmPanel_ = std::make_unique<ConfirmPanel>(*state_, *screen_, loop);
+    shutDown_ = std::make_unique<ShutDownPrompts>(
+        *state_, *screen_, *serial_, *confirmPanel_,
+        ShutDownOperations{.SystemShutDown = [this] { SystemShutDown(); },
+                           .EndProgram = [this] { run(config_.endProgram); }},
+        config_.log);
     saveDialog_ =
         std::make_unique<FrmSaveFile>(desktop, *screen_, *state_, config_.dataFolder, config_.log);
     exportDisk_ = services::makeRemovableDisk(config_.exportDisk, config_.exportRoot);
@@ -127,7 +133,6 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
 
 // Each feature that lands replaces its line here with the real binding.
 void FrmMain::bindFeaturesStillToCome() {
-    const LogSink& log = config_.log;
     LaterActions& later = menu_->later();
     later.DisplayRange = [this] {
         state_->WaitingTrig = false;
@@ -141,10 +146,10 @@ void FrmMain::bindFeaturesStillToCome() {
         state_->WaitingTrig = false;
         saveDialog_->show();
     };
-    later.ShutDown = notBuiltYet(log, "ShutDown");
+    later.ShutDown = [this] { shutDown_->ShutDown(); };
     later.OpenWaveBrowser = [this] { waveBrowser_->OpenWaveBrowser(); };
     later.ExportFiles = [this] { export_->run(); };
-    later.TerminatePrompt = notBuiltYet(log, "TerminatePrompt");
+    later.TerminatePrompt = [this] { shutDown_->TerminatePrompt(); };
     later.VelocitySet = [this] { velocitySet_->show(); };
     later.BrowserBack = [this] { waveBrowser_->BrowserBack(); };
     later.ConfirmWaveBrowser = [this] { waveBrowser_->ConfirmWaveBrowser(); };
@@ -180,6 +185,12 @@ void FrmMain::bindCursors() {
 
 FrmMain::~FrmMain() = default;
 
+// Its result is not acted on: a refusal is the power-off's to log, and the
+// instrument stays as it is.
+void FrmMain::SystemShutDown() {
+    (void)powerOff_.shutDown();
+}
+
 void FrmMain::wireEvents() {
     drawing_->connect();
     acquisition_->connect();
@@ -187,7 +198,12 @@ void FrmMain::wireEvents() {
     batteryFrames_->connect();
     confirmPanel_->connect();
     cursors_->connect();
-    screen_->ui().cmdLangue.onClick = [this] { settings_->cmdLangue_Click(); };
+    screen_->ui().cmdLangue.onClick = [this] {
+        settings_->cmdLangue_Click();
+        shutDown_->LanguageChanged();
+    };
+    // Closing the main window takes the way the terminate prompt takes.
+    screen_->form().onCloseRequest = [this] { shutDown_->Form_QueryUnload(); };
     screen_->ui().lblCableOutLength.onClick = [this] { settings_->lblCableOutLength_Click(); };
     screen_->ui().lblFaultType.onClick = [this] { faultFinder_->lblFaultType_Click(); };
     waveBrowser_->connect();

@@ -3,6 +3,7 @@
 // main screen, wires the services and the control events to the subsystems,
 // runs start-up and answers the automation socket's state requests.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ class ExportFiles;
 class FaultFinder;
 class FrmSaveFile;
 class SettingSteps;
+class ShutDownPrompts;
 class CursorButtons;
 class Cursors;
 class DialogLength;
@@ -54,6 +56,9 @@ struct FrmMainConfig {
     std::string exportRoot = "/media/usb";
     services::DiskKind exportDisk = services::DiskKind::Removable;
     LogSink log;
+    // Ends the program at once, from inside any wait (the main form
+    // unloaded): the program's process end, or a fake in tests.
+    std::function<void()> endProgram;
 };
 
 class FrmMain : public automation::StateSource {
@@ -79,6 +84,7 @@ class FrmMain : public automation::StateSource {
     CommandMenu& menu() { return *menu_; }
     SideKeyRouter& sideKeys() { return *sideKeys_; }
     ConfirmPanel& confirmPanel() { return *confirmPanel_; }
+    ShutDownPrompts& shutDownPrompts() { return *shutDown_; }
     FrmSaveFile& saveDialog() { return *saveDialog_; }
     Cursors& cursors() { return *cursors_; }
 
@@ -87,6 +93,8 @@ class FrmMain : public automation::StateSource {
     void bindFeaturesStillToCome();
     void routeSideKeys();
     void bindCursors();
+    // The system shut-down; shared by button 12 and the automatic switch-offs.
+    void SystemShutDown();
 
     form::Desktop& desktop_;
     tarnixio::Api& api_;
@@ -107,6 +115,7 @@ class FrmMain : public automation::StateSource {
     std::unique_ptr<WaveFileLoader> waveLoader_;
     std::unique_ptr<WaveBrowser> waveBrowser_;
     std::unique_ptr<ConfirmPanel> confirmPanel_;
+    std::unique_ptr<ShutDownPrompts> shutDown_;
     std::unique_ptr<FrmSaveFile> saveDialog_;
     std::unique_ptr<services::RemovableDisk> exportDisk_;
     std::unique_ptr<ExportFiles> export_;

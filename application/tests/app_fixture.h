@@ -39,6 +39,7 @@ class AppInstance {
         config.dataFolder = dataFolder;
         config.serialDevice = "/dev/ttyFAKE";
         config.log = [this](const std::string& line) { logLines.push_back(line); };
+        config.endProgram = [this] { ++programEnds; };
         app = std::make_unique<FrmMain>(desktop, api, port, powerOff, config);
         return *app;
     }
@@ -68,6 +69,8 @@ class AppInstance {
     services::FakePowerOff powerOff;
     FakeTarnixio api;
     std::vector<std::string> logLines;
+    // Times the program was ended (it runs on in the test).
+    int programEnds = 0;
     std::unique_ptr<FrmMain> app;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "core/acquisition.h"
+#include "core/operation.h"
 #include "panel/command_menu.h"
 
 namespace korvan::app::testing {
@@ -49,13 +50,14 @@ TEST_F(FrmMainTest, TheBuiltProgramLeavesNoOperationSlotEmpty) {
     EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
 }
 
-TEST_F(FrmMainTest, APressOfAFeatureStillToComeLogsOneLineAndShowsNothing) {
-    startApp();
-    const std::size_t boxes = desktop.messageBoxes().log().size();
-    logLines.clear();
-    control("cmdSelect", indexOf(MenuButton::ShutDown)).click();
-    EXPECT_EQ(logLines, std::vector<std::string>{"not built yet: ShutDown"});
-    EXPECT_EQ(desktop.messageBoxes().log().size(), boxes);
+// The stand-in for a feature still to come says so in one line of the log and
+// shows the operator nothing.
+TEST(NotBuiltYetTest, LogsOneLineWithTheFeaturesName) {
+    std::vector<std::string> lines;
+    const Operation standIn =
+        notBuiltYet([&lines](const std::string& line) { lines.push_back(line); }, "Feature");
+    standIn();
+    EXPECT_EQ(lines, std::vector<std::string>{"not built yet: Feature"});
 }
 
 // An installed copy keeps its settings and its wave files in separate

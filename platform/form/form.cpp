@@ -47,6 +47,10 @@ Control& Form::at(const std::string& name, int index) const {
     return *c;
 }
 
+void Form::requestClose() {
+    if (onCloseRequest) onCloseRequest();
+}
+
 void Form::show() {
     setVisible(true);
     if (shown_) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/control.h"
+#include "form/event_slot.h"
 
 namespace korvan::form {
 
@@ -44,6 +45,13 @@ class Form : public Control {
     void show();
     void hide();
     std::function<void(Form&, bool shown)> onShownChanged;
+
+    // A request from outside to close the form's window (the window manager,
+    // a close box). The window stays in any case: the program answers the
+    // request itself, and ending the program is its own decision. Without a
+    // handler the request is ignored.
+    EventSlot<> onCloseRequest;
+    void requestClose();
 
     int nextZOrder() { return ++zCounter_; }
 

@@ -153,8 +153,12 @@ void FormWindow::placeWidget() {
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
-    // Forms are shown and hidden by the program only.
+    // Forms are shown and hidden by the program only. A close request from
+    // outside reaches the form as input, between events; the form's own
+    // handler decides whether the program ends.
     event->ignore();
+    auto& form = static_cast<form::Form&>(control_);
+    if (form.onCloseRequest) ctx_.post([&form] { form.requestClose(); });
 }
 
 }  // namespace korvan::qt

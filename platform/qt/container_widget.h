@@ -30,8 +30,8 @@ class ContainerWidget : public BoundWidget<QWidget> {
 };
 
 // A form's top-level window. Its visibility follows the form's; it has no
-// control box and cannot be closed from the window frame, as the design's
-// forms cannot.
+// control box, and a close request from the window manager does not close it:
+// it is passed to the form (Form::onCloseRequest), whose program decides.
 class FormWindow : public ContainerWidget {
   public:
     struct Placement {

@@ -1,6 +1,9 @@
 #include "qt/qt_runtime.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
 #include "automation/request_handler.h"
 #include "automation/socket_server.h"
@@ -86,6 +89,20 @@ int QtRuntime::exec() {
 
 void QtRuntime::quit(int code) {
     QCoreApplication::exit(code);
+}
+
+void QtRuntime::endProcess(int code) {
+    // The server removes its socket file as it goes. Nothing returns from
+    // here, so destroying it inside one of its own callbacks is safe.
+    impl_->server.reset();
+    impl_->handler.reset();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    // No destructors: they would run while the waits below still hold the
+    // objects they wait on, and Qt's own statics would go before the
+    // QApplication that still lives.
+    std::_Exit(code);
 }
 
 }  // namespace korvan::qt

@@ -54,7 +54,14 @@ class QtRuntime {
 
     // Runs the Qt loop until quit(); returns the exit code.
     int exec();
+    // Leaves exec() once the events running now have returned to it.
     void quit(int code = 0);
+    // Ends the process at once, with `code`, from inside any wait of the
+    // program: nothing below the caller runs on (quit() would let the waits
+    // under it carry on first, and a wait for a trigger may never end). The
+    // automation socket's file is removed and output is flushed; the system
+    // releases the serial port and the windows with the process.
+    [[noreturn]] void endProcess(int code);
 
   private:
     struct Impl;

@@ -2,6 +2,7 @@
 // Power-off for tests: a power-off and a logind that count the requests and
 // answer as told. Neither can reach the real machine.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,10 +15,13 @@ class FakePowerOff final : public PowerOff {
   public:
     bool shutDown() override {
         ++calls_;
+        if (onShutDown) onShutDown();
         return result_;
     }
 
     int calls() const { return calls_; }
+    // Runs at each request, so a test can see what had happened by then.
+    std::function<void()> onShutDown;
     // What shutDown() answers from now on (true at first).
     void setResult(bool result) { result_ = result; }
 

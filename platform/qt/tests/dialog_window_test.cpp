@@ -81,5 +81,18 @@ TEST_F(DialogWindowTest, HiddenFormsHaveHiddenWindowsAndShowAgainInFront) {
     EXPECT_EQ(QApplication::widgetAt(globalCentre(forms.key)), widget(forms.key));
 }
 
+TEST_F(DialogWindowTest, CloseRequestsReachTheFormAsInputAndLeaveTheWindows) {
+    forms.main.onCloseRequest = [this] { events.push_back("main close"); };
+    // A window whose form takes no close request keeps it to itself.
+    EXPECT_FALSE(widget(forms.dialog)->close());
+    EXPECT_FALSE(widget(forms.main)->close());
+    EXPECT_TRUE(events.empty()) << "the request runs between events, not inside Qt's handler";
+    settle();
+    EXPECT_EQ(events, std::vector<std::string>{"main close"});
+    EXPECT_TRUE(widget(forms.main)->isVisible());
+    EXPECT_TRUE(widget(forms.dialog)->isVisible());
+    EXPECT_TRUE(forms.main.visible());
+}
+
 }  // namespace
 }  // namespace korvan::qt
