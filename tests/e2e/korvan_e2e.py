@@ -168,9 +168,9 @@ def read_line_within(proc, stream, timeout):
     return line.decode("utf-8", "replace").strip()
 
 
-def start_simulator(korvansim, simdir, scenario, extra=()):
+def start_simulator(korvansim, simdir, scenario, extra=(), stderr=sys.stderr):
     proc = subprocess.Popen([korvansim, "--dir", simdir, "--scenario", scenario, "--seed", "7", *extra],
-                            stdout=subprocess.PIPE, stderr=sys.stderr, preexec_fn=end_with_this_test)
+                            stdout=subprocess.PIPE, stderr=stderr, preexec_fn=end_with_this_test)
     line = read_line_within(proc, proc.stdout, Start_Timeout)
     if line != "ready":
         stop_process(proc)
@@ -186,10 +186,10 @@ def write_settings(home, simdir):
         f.write("PowerOff=log\n")
 
 
-def start_application(korvanscan, home, control):
+def start_application(korvanscan, home, control, stderr=sys.stderr):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     return subprocess.Popen([korvanscan, "--home", home, "--control", control],
-                            env=env, stdout=sys.stderr, stderr=sys.stderr, preexec_fn=end_with_this_test)
+                            env=env, stdout=stderr, stderr=stderr, preexec_fn=end_with_this_test)
 
 
 def wait_for_main_form(client):
@@ -242,12 +242,16 @@ class Rig:
     """korvansim with a scenario and korvanscan on it, in a fresh folder that
     goes away with them. Use as a context manager; `client` is connected and the
     main form is shown when the block starts. `settings(home, simdir)` writes
-    korvan.ini."""
+    korvan.ini; `sim_args` go to korvansim. With `logs`, both programs' stderr
+    go to the files `app_log` and `sim_log` (see `log_text`), copied to the
+    test's stderr at the end."""
 
-    def __init__(self, korvanscan, korvansim, scenario, settings=write_settings):
+    def __init__(self, korvanscan, korvansim, scenario, settings=write_settings, sim_args=(),
+                 logs=False):
         self.korvanscan, self.korvansim, self.scenario = korvanscan, korvansim, scenario
-        self.settings = settings
+        self.settings, self.sim_args, self.logs = settings, tuple(sim_args), logs
         self.sim = self.app = self.client = None
+        self.app_log = self.sim_log = None
 
     def __enter__(self):
         self.work = tempfile.mkdtemp(prefix="korvan-e2e-")
@@ -255,10 +259,19 @@ class Rig:
             simdir, home = os.path.join(self.work, "sim"), os.path.join(self.work, "home")
             os.makedirs(home)
             control = os.path.join(self.work, "control.sock")
-            self.sim = start_simulator(self.korvansim, simdir, self.scenario)
+            self.control = control
+            app_err = sim_err = sys.stderr
+            if self.logs:
+                self.app_log = os.path.join(self.work, "korvanscan.log")
+                self.sim_log = os.path.join(self.work, "korvansim.log")
+                app_err, sim_err = open(self.app_log, "wb"), open(self.sim_log, "wb")
+            self.sim = start_simulator(self.korvansim, simdir, self.scenario, self.sim_args, sim_err)
             self.home, self.simdir = home, simdir
             self.settings(home, simdir)
-            self.app = start_application(self.korvanscan, home, control)
+            self.app = start_application(self.korvanscan, home, control, app_err)
+            if self.logs:
+                app_err.close()
+                sim_err.close()
             self.client = Client(control, timeout=30)
             wait_for_main_form(self.client)
         except BaseException:
@@ -266,8 +279,18 @@ class Rig:
             raise
         return self
 
+    def log_text(self, which):
+        """What korvanscan ("app") or korvansim ("sim") wrote so far."""
+        path = self.app_log if which == "app" else self.sim_log
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
     def __exit__(self, *exc):
         for proc in (self.app, self.sim):
             stop_process(proc)
+        for path in (self.app_log, self.sim_log):
+            if path and os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    sys.stderr.write(f.read())
         shutil.rmtree(self.work, ignore_errors=True)
         return False
