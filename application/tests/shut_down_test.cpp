@@ -33,8 +33,8 @@ struct PanelView {
 
 class ShutDownTest : public AppFixture {
   protected:
-    void startWith(const std::string& systemLines = "") {
-        if (!systemLines.empty()) home.write("korvan.ini", iniWith(systemLines));
+    // The instrument up on an open line; commands are counted from here.
+    void startWith() {
         startApp();
         ASSERT_TRUE(port.isOpen());
         writesAtStart = port.writes().size();
@@ -203,27 +203,26 @@ TEST_F(ShutDownTest, CancelOnThePromptKeepsTheProgram) {
     EXPECT_EQ(control("fileoutput").tag(), "no");
 }
 
-TEST_F(ShutDownTest, ASixthPressAsksAgainInsideTheFirstPromptAndOkEndsOnce) {
-    startWith();
-    // The sixth press opens the second prompt; its own steps come later.
-    meanwhile({[this] {
-        meanwhile({clickOn("fileoutputok")});
-        press(TrigModeButton);
-    }});
-    pressTrigModeTimes(5);
-    EXPECT_EQ(programEnds, 1);
-    EXPECT_FALSE(control("fileoutput").visible());
-}
-
-TEST_F(ShutDownTest, CancelOfTheInnerPromptEndsBoth) {
-    startWith();
-    meanwhile({[this] {
-        meanwhile({clickOn("fileoutputcancel")});
-        press(TrigModeButton);
-    }});
-    pressTrigModeTimes(5);
-    EXPECT_EQ(programEnds, 0);
-    EXPECT_FALSE(control("fileoutput").visible());
+// A sixth press while the prompt waits asks again inside the first; the
+// inner answer decides, and the outer prompt adds nothing to it.
+TEST_F(ShutDownTest, ASixthPressAsksAgainInsideTheFirstPrompt) {
+    const struct {
+        const char* answer;
+        int programEnds;
+    } cases[] = {{"fileoutputok", 1}, {"fileoutputcancel", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        AppInstance instance;
+        instance.startApp();
+        auto pressTrigMode = [&instance] { instance.control("cmdSelect", TrigModeButton).click(); };
+        instance.loop.after(50, [&] {
+            instance.loop.after(50, [&] { instance.control(c.answer).click(); });
+            pressTrigMode();
+        });
+        for (int i = 0; i < 5; ++i) pressTrigMode();
+        EXPECT_EQ(instance.programEnds, c.programEnds);
+        EXPECT_FALSE(instance.control("fileoutput").visible());
+    }
 }
 
 // The shut-down question waits; five presses of the indicator in the top bar
