@@ -2,13 +2,15 @@
 // False) at the widest usual range (sWidth 50,000, about a thousand segments)
 // and the Qt view painting picmain into a 1024 x 600 image, set against the
 // least any redraw of the same picture needs: a bare QPainter filling the
-// background and stroking the same segments as one polyline. Both are timed
-// in the same iterations, so a loaded machine weighs on both alike.
+// background and stroking the same segments, once as one polyline and once as
+// separate lines. All are timed in the same iterations, so a loaded machine
+// weighs on them alike.
 // Reports only.
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <ctime>
 #include <random>
+#include <vector>
 
 #include "core/instrument.h"
 #include "core/main_screen.h"
@@ -94,6 +97,30 @@ QPolygonF tracePolyline(const form::Surface& surface, QSize size) {
     return points;
 }
 
+// The same trace as one line per segment.
+std::vector<QLineF> traceLines(const QPolygonF& polyline) {
+    std::vector<QLineF> lines;
+    for (qsizetype i = 1; i < polyline.size(); ++i)
+        lines.emplace_back(polyline[i - 1], polyline[i]);
+    return lines;
+}
+
+// Fills the background and strokes the trace as the view does, with one call
+// per stroke that `stroke` makes.
+template <typename Stroke>
+double bareRedrawSeconds(QImage& image, const QColor& back, const QPen& pen, Stroke stroke) {
+    const double started = threadCpuSeconds();
+    {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), back);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(pen);
+        stroke(painter);
+    }
+    benchmark::DoNotOptimize(image.bits());
+    return threadCpuSeconds() - started;
+}
+
 void BM_Redraw(benchmark::State& state) {
     qt::QtEventLoop loop;
     RedrawScreen r(loop);
@@ -103,6 +130,7 @@ void BM_Redraw(benchmark::State& state) {
     // The peer strokes exactly what the view strokes: same points, pen and hints.
     r.drawing.Drawing(r.picmain, r.pic, r.state.WaveA, false);
     const QPolygonF polyline = tracePolyline(r.picmain, TargetSize);
+    const std::vector<QLineF> lines = traceLines(polyline);
     const form::Segment& first = r.picmain.segments().front();
     const QPen pen(qt::toQColor(first.color), r.view->context().penWidth(first.width),
                    Qt::SolidLine, Qt::SquareCap);
@@ -110,6 +138,7 @@ void BM_Redraw(benchmark::State& state) {
 
     double redrawSeconds = 0;
     double bareSeconds = 0;
+    double linesSeconds = 0;
     for (auto _ : state) {
         const double started = threadCpuSeconds();
         r.drawing.Drawing(r.picmain, r.pic, r.state.WaveA, false);
@@ -120,23 +149,20 @@ void BM_Redraw(benchmark::State& state) {
 
         // Only the redraw counts in the framework's own time.
         state.PauseTiming();
-        const double bareStarted = threadCpuSeconds();
-        {
-            QPainter painter(&bareImage);
-            painter.fillRect(bareImage.rect(), back);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(pen);
-            painter.drawPolyline(polyline);
-        }
-        benchmark::DoNotOptimize(bareImage.bits());
-        bareSeconds += threadCpuSeconds() - bareStarted;
+        bareSeconds +=
+            bareRedrawSeconds(bareImage, back, pen, [&](QPainter& p) { p.drawPolyline(polyline); });
+        linesSeconds += bareRedrawSeconds(bareImage, back, pen, [&](QPainter& p) {
+            for (const QLineF& line : lines) p.drawLine(line);
+        });
         state.ResumeTiming();
     }
 
     using benchmark::Counter;
     state.counters["redraw_cpu_ms"] = Counter(redrawSeconds * 1e3, Counter::kAvgIterations);
     state.counters["bare_polyline_cpu_ms"] = Counter(bareSeconds * 1e3, Counter::kAvgIterations);
+    state.counters["bare_lines_cpu_ms"] = Counter(linesSeconds * 1e3, Counter::kAvgIterations);
     state.counters["ratio_to_bare_polyline"] = bareSeconds > 0 ? redrawSeconds / bareSeconds : 0;
+    state.counters["ratio_to_bare_lines"] = linesSeconds > 0 ? redrawSeconds / linesSeconds : 0;
     state.counters["segments"] = static_cast<double>(r.picmain.segments().size());
     state.counters["pen_px"] = pen.widthF();
 }

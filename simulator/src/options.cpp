@@ -8,8 +8,9 @@
 namespace korvansim {
 
 const char* const kUsage =
-    "usage: korvansim --dir DIR --scenario FILE [--trace FILE] [--fail-every N]\n"
-    "                 [--battery LEVELS] [--battery-interval SECONDS] [--seed N]\n";
+    "usage: korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]\n"
+    "                 [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]\n"
+    "                 [--seed N]\n";
 
 namespace {
 
@@ -32,6 +33,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             {"--dir", [&](const std::string&, const std::string& v) { options.dir = v; }},
             {"--scenario", [&](const std::string&, const std::string& v) { options.scenario = v; }},
             {"--trace", [&](const std::string&, const std::string& v) { options.trace = v; }},
+            {"--shot-times",
+             [&](const std::string&, const std::string& v) { options.shotTimes = v; }},
             {"--fail-every",
              [&](const std::string& o, const std::string& v) {
                  options.failEvery = parseNumber<unsigned>(o, v);

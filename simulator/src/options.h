@@ -1,7 +1,8 @@
 #pragma once
 // The command line:
-//   korvansim --dir DIR --scenario FILE [--trace FILE] [--fail-every N]
-//             [--battery LEVELS] [--battery-interval SECONDS] [--seed N]
+//   korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]
+//             [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]
+//             [--seed N]
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct Options {
     std::string dir;
     std::string scenario;
     std::optional<std::string> trace;
+    std::optional<std::string> shotTimes;
     unsigned failEvery = 0;  // 0: no failures
     BatterySchedule battery;
     double batteryInterval = 3.33;      // seconds

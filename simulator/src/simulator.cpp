@@ -24,8 +24,9 @@ Simulator::Simulator(const Options& options, Scenario scenario, Log log)
       battery_(options.battery),
       batteryInterval_(options.batteryInterval),
       renderer_(std::move(scenario), options.seed.value_or(freshSeed())),
-      board_([this](const CaptureRequest& request) { return renderer_.render(request); }),
+      board_([this](const CaptureRequest& request) { return renderTimed(request); }),
       trace_(options.trace ? std::make_unique<TraceLog>(*options.trace) : nullptr),
+      shotTimes_(options.shotTimes ? std::make_unique<TraceLog>(*options.shotTimes) : nullptr),
       service_(board_, options.failEvery, trace_.get()),
       controller_(board_, log_),
       dir_(options.dir),
@@ -33,6 +34,18 @@ Simulator::Simulator(const Options& options, Scenario scenario, Log log)
     dir_.linkPanel(port_.slavePath());
     dir_.clearSocket();
     server_ = std::make_unique<BoardSocketServer>(dir_.socketPath(), service_);
+}
+
+CaptureRecord Simulator::renderTimed(const CaptureRequest& request) {
+    if (!shotTimes_) return renderer_.render(request);
+    // The benchmarks take the simulator's own share out of the application's
+    // press-to-picture time with these figures.
+    const auto start = std::chrono::steady_clock::now();
+    CaptureRecord record = renderer_.render(request);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    shotTimes_->line(std::to_string(took.count()));
+    return record;
 }
 
 void Simulator::sendBatteryReport(double secondsSinceStart) {

@@ -33,6 +33,7 @@ class Simulator {
     void run(int stopFd);
 
   private:
+    CaptureRecord renderTimed(const CaptureRequest& request);
     void sendBatteryReport(double secondsSinceStart);
 
     Log log_;
@@ -41,6 +42,7 @@ class Simulator {
     ShotRenderer renderer_;
     Board board_;
     std::unique_ptr<TraceLog> trace_;
+    std::unique_ptr<TraceLog> shotTimes_;
     BridgeService service_;
     PanelController controller_;
     RunDirectory dir_;
