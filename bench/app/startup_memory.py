@@ -12,10 +12,9 @@ read from /proc at that moment; the CPU time is the program's own until then.
 Reports only; never fails on a figure.
 
 usage: startup_memory.py --korvanscan BIN --korvanlook BIN --korvansim BIN
-                         --bare BIN --scenario FILE [--runs N] [--json FILE]
+                         --bare BIN --scenario FILE [--runs N]
 """
 import argparse
-import json
 import os
 import shutil
 import socket
@@ -145,7 +144,6 @@ def main():
     for name in ("korvanscan", "korvanlook", "korvansim", "bare", "scenario"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--json", help="also write the figures to this file")
     args = parser.parse_args()
     try:
         figures = measure(args)
@@ -156,9 +154,6 @@ def main():
     for name in ("korvanscan", "korvanlook", "bare"):
         f = figures[name]
         print(f"{name:28s}{f['wall'] * 1e3:12.1f}{f['cpu'] * 1e3:9.0f}{f['VmRSS']:10.0f}{f['VmHWM']:10.0f}")
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(figures, f, indent=1)
     return 0
 
 

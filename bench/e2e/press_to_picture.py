@@ -19,10 +19,9 @@ korvanscan and korvansim over the same window is given beside them.
 
 Reports only; never fails on a figure.
 
-usage: press_to_picture.py --korvanscan BIN --korvansim BIN --scenario FILE [--rounds N] [--json FILE]
+usage: press_to_picture.py --korvanscan BIN --korvansim BIN --scenario FILE [--rounds N]
 """
 import argparse
-import json
 import os
 import statistics
 import sys
@@ -136,7 +135,6 @@ def main():
     parser.add_argument("--korvansim", required=True)
     parser.add_argument("--scenario", required=True)
     parser.add_argument("--rounds", type=int, default=20)
-    parser.add_argument("--json", help="also write the figures to this file")
     args = parser.parse_args()
     try:
         figures = measure(args.korvanscan, args.korvansim, args.scenario, args.rounds)
@@ -154,9 +152,6 @@ def main():
           f"   korvansim {figures['sim_cpu'] * 1000:8.2f} ms")
     print(f"{'picture before TimerXin fired':<34} {figures['before_timer']} of {len(results)} presses")
     print(f"{'socket round trip (poll step)':<34} {figures['poll_step'] * 1000:8.3f} ms")
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(figures, f, indent=1)
     return 0
 
 
