@@ -63,8 +63,10 @@ int main(int argc, char** argv) {
 
     services::QtSerialPort port;
     services::QtLogind logind;
+    // "exit" ends the program at once, like the terminate prompt: a shut-down
+    // question or a trigger wait below must not hold it up.
     const auto powerOff = services::makePowerOff(
-        devices.powerOff, [&runtime] { runtime.quit(0); }, std::cerr, &logind);
+        devices.powerOff, [&runtime] { runtime.endProcess(0); }, std::cerr, &logind);
     tarnixio::DynamicApi api;
 
     app::FrmMainConfig config;
