@@ -36,6 +36,10 @@ BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
     Outcome outcome;
     Board& board = service_.board;
     while (outcome.consumed < input.size() && !outcome.close && reply.size() < replyLimit) {
+        if (service_.stall.stalled()) {
+            outcome.consumed = input.size();
+            break;
+        }
         const auto request = input.subspan(outcome.consumed);
         const std::string at = " " + std::to_string(address_);
         switch (request[0]) {
@@ -82,6 +86,7 @@ BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
                       fails);
                 if (!fails) {
                     for (const std::uint8_t b : data) board.write(address_, b);
+                    service_.stall.noteWrite(address_, data);
                 }
                 reply.push_back(fails ? kFailed : kOk);
                 outcome.consumed += 5 + length;
@@ -90,6 +95,13 @@ BridgeSession::Outcome BridgeSession::serve(std::span<const std::uint8_t> input,
             case 'r': {
                 if (request.size() < 5) return outcome;
                 const std::uint32_t length = littleEndian32(request.subspan(1, 4));
+                if (service_.stall.silences(address_, length)) {
+                    // No reply, now or later: the client's time-out tells it.
+                    if (service_.trace)
+                        service_.trace->line("read" + at + " " + std::to_string(length) + " stall");
+                    outcome.consumed = input.size();
+                    return outcome;
+                }
                 const bool refused = length > kMaxTransfer;
                 const bool fails = refused || service_.failTransfer.nextFails();
                 trace("read" + at + " " + std::to_string(length), fails);

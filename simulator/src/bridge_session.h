@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board.h"
+#include "board_stall.h"
 #include "trace_log.h"
 
 namespace korvansim {
@@ -30,12 +31,18 @@ class BridgeService {
   public:
     // trace may be null. Register selections and transfers have separate
     // failure counters, so the library's reset-and-retry is met by both.
-    BridgeService(Board& board, unsigned failEvery, TraceLog* trace)
-        : board(board), failSelection(failEvery), failTransfer(failEvery), trace(trace) {}
+    BridgeService(Board& board, unsigned failEvery, TraceLog* trace,
+                  BoardStall stall = BoardStall())
+        : board(board),
+          failSelection(failEvery),
+          failTransfer(failEvery),
+          stall(stall),
+          trace(trace) {}
 
     Board& board;
     EveryNth failSelection;
     EveryNth failTransfer;
+    BoardStall stall;
     TraceLog* trace;
 };
 
@@ -52,7 +59,8 @@ class BridgeSession {
 
     // Serves the complete requests at the front of input, appending their
     // replies to reply, until reply holds replyLimit bytes or more. An
-    // incomplete request is left for the next call.
+    // incomplete request is left for the next call. A stalled board takes
+    // every byte and answers nothing.
     Outcome serve(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& reply,
                   std::size_t replyLimit = SIZE_MAX);
 

@@ -10,9 +10,13 @@ namespace korvansim {
 const char* const kUsage =
     "usage: korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]\n"
     "                 [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]\n"
-    "                 [--seed N]\n";
+    "                 [--seed N] [--stall-readout N] [--panel-garbage BYTES]\n"
+    "                 [--battery-jumps LEVELS]\n";
 
 namespace {
+
+// One burst fits the serial port's input buffer (1024 characters) with room to spare.
+constexpr std::size_t kMaxGarbageBurst = 512;
 
 template <typename Number>
 Number parseNumber(const std::string& option, const std::string& text) {
@@ -61,6 +65,28 @@ Options parseOptions(const std::vector<std::string>& arguments) {
              [&](const std::string& o, const std::string& v) {
                  options.seed = parseNumber<std::uint64_t>(o, v);
              }},
+            {"--stall-readout",
+             [&](const std::string& o, const std::string& v) {
+                 options.stallReadout = parseNumber<unsigned>(o, v);
+                 if (options.stallReadout == 0)
+                     throw UsageError(o + " expects a read-out of 1 or more");
+             }},
+            {"--panel-garbage",
+             [&](const std::string& o, const std::string& v) {
+                 options.panelGarbage = parseNumber<std::size_t>(o, v);
+                 if (options.panelGarbage == 0 || options.panelGarbage > kMaxGarbageBurst) {
+                     throw UsageError(o + " expects 1 to " + std::to_string(kMaxGarbageBurst) +
+                                      " bytes, got '" + v + "'");
+                 }
+             }},
+            {"--battery-jumps",
+             [&](const std::string& o, const std::string& v) {
+                 try {
+                     options.batteryJumps = BatteryJumps::parse(v);
+                 } catch (const std::invalid_argument& e) {
+                     throw UsageError(o + ": " + e.what());
+                 }
+             }},
         };
 
     std::map<std::string, bool> seen;
@@ -83,6 +109,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.dir.empty()) throw UsageError("--dir DIR is required");
     if (options.scenario.empty()) throw UsageError("--scenario FILE is required");
+    if (seen["--battery"] && seen["--battery-jumps"])
+        throw UsageError("--battery and --battery-jumps exclude each other");
     return options;
 }
 

@@ -2,7 +2,8 @@
 // The command line:
 //   korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]
 //             [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]
-//             [--seed N]
+//             [--seed N] [--stall-readout N] [--panel-garbage BYTES]
+//             [--battery-jumps LEVELS]
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "battery_schedule.h"
+#include "panel_faults.h"
 
 namespace korvansim {
 
@@ -29,6 +31,11 @@ struct Options {
     BatterySchedule battery;
     double batteryInterval = 3.33;      // seconds
     std::optional<std::uint64_t> seed;  // none: a fresh seed per run
+
+    // Fault modes, for trying the application against bad input.
+    unsigned stallReadout = 0;                 // the read-out the board falls silent in; 0 none
+    std::size_t panelGarbage = 0;              // bytes of noise between battery frames; 0 none
+    std::optional<BatteryJumps> batteryJumps;  // replaces the battery schedule
 };
 
 // Throws UsageError with a message fit for stderr.

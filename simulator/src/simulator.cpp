@@ -17,23 +17,35 @@ std::uint64_t freshSeed() {
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
+// The line's faults draw from streams of their own, so turning one on does
+// not change the noise of the shots a seed gives.
+constexpr std::uint64_t kGarbageStream = 0x9e3779b97f4a7c15u;
+constexpr std::uint64_t kBatteryStream = 0xc2b2ae3d27d4eb4fu;
+
 }  // namespace
 
 Simulator::Simulator(const Options& options, Scenario scenario, Log log)
+    : Simulator(options, std::move(scenario), std::move(log), options.seed.value_or(freshSeed())) {}
+
+Simulator::Simulator(const Options& options, Scenario scenario, Log log, std::uint64_t seed)
     : log_(std::move(log)),
       battery_(options.battery),
       batteryInterval_(options.batteryInterval),
-      renderer_(std::move(scenario), options.seed.value_or(freshSeed())),
+      batteryJumps_(options.batteryJumps),
+      garbageBytes_(options.panelGarbage),
+      garbage_(seed ^ kGarbageStream),
+      renderer_(std::move(scenario), seed),
       board_([this](const CaptureRequest& request) { return renderTimed(request); }),
       trace_(options.trace ? std::make_unique<TraceLog>(*options.trace) : nullptr),
       shotTimes_(options.shotTimes ? std::make_unique<TraceLog>(*options.shotTimes) : nullptr),
-      service_(board_, options.failEvery, trace_.get()),
+      service_(board_, options.failEvery, trace_.get(), BoardStall(options.stallReadout)),
       controller_(board_, log_),
       dir_(options.dir),
       port_([this](std::span<const std::uint8_t> bytes) { controller_.receive(bytes); }) {
     dir_.linkPanel(port_.slavePath());
     dir_.clearSocket();
     server_ = std::make_unique<BoardSocketServer>(dir_.socketPath(), service_);
+    if (batteryJumps_) batteryJumps_->seed(seed ^ kBatteryStream);
 }
 
 CaptureRecord Simulator::renderTimed(const CaptureRequest& request) {
@@ -49,8 +61,13 @@ CaptureRecord Simulator::renderTimed(const CaptureRequest& request) {
 }
 
 void Simulator::sendBatteryReport(double secondsSinceStart) {
-    const auto frame = batteryFrame(battery_.levelAt(secondsSinceStart));
-    port_.send(frame);
+    const std::uint8_t level =
+        batteryJumps_ ? batteryJumps_->next() : battery_.levelAt(secondsSinceStart);
+    port_.send(batteryFrame(level));
+}
+
+void Simulator::sendGarbage() {
+    port_.send(garbage_.burst(garbageBytes_));
 }
 
 void Simulator::run(int stopFd) {
@@ -59,6 +76,9 @@ void Simulator::run(int stopFd) {
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(batteryInterval_));
     auto nextReport = start + interval;
+    // Noise comes half-way between two reports, so it reaches the application
+    // as a burst of its own rather than glued to a frame.
+    auto nextGarbage = garbageBytes_ > 0 ? start + interval / 2 : Clock::time_point::max();
 
     std::array<PollSource*, 2> sources{&port_, server_.get()};
     std::vector<pollfd> fds;
@@ -72,8 +92,9 @@ void Simulator::run(int stopFd) {
             bounds[i + 1] = fds.size();
         }
 
-        const auto wait =
-            std::chrono::ceil<std::chrono::milliseconds>(nextReport - Clock::now()).count();
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+                              std::min(nextReport, nextGarbage) - Clock::now())
+                              .count();
         const int ready =
             ::poll(fds.data(), fds.size(), static_cast<int>(std::max<decltype(wait)>(wait, 0)));
         if (ready < 0 && errno != EINTR)
@@ -93,6 +114,11 @@ void Simulator::run(int stopFd) {
             // After a long stall (a suspended process) carry on from now
             // instead of sending a burst of overdue reports.
             if (nextReport <= now) nextReport = now + interval;
+        }
+        if (now >= nextGarbage) {
+            sendGarbage();
+            nextGarbage += interval;
+            if (nextGarbage <= now) nextGarbage = now + interval;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "bridge_session.h"
 #include "options.h"
 #include "panel_controller.h"
+#include "panel_faults.h"
 #include "panel_port.h"
 #include "run_directory.h"
 #include "scenario.h"
@@ -33,12 +34,18 @@ class Simulator {
     void run(int stopFd);
 
   private:
+    Simulator(const Options& options, Scenario scenario, Log log, std::uint64_t seed);
+
     CaptureRecord renderTimed(const CaptureRequest& request);
     void sendBatteryReport(double secondsSinceStart);
+    void sendGarbage();
 
     Log log_;
     BatterySchedule battery_;
     double batteryInterval_;
+    std::optional<BatteryJumps> batteryJumps_;
+    std::size_t garbageBytes_;
+    GarbageBytes garbage_;
     ShotRenderer renderer_;
     Board board_;
     std::unique_ptr<TraceLog> trace_;

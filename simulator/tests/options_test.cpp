@@ -27,6 +27,19 @@ TEST(OptionsTest, Defaults) {
     EXPECT_DOUBLE_EQ(o.batteryInterval, 3.33);
     EXPECT_FALSE(o.seed);
     EXPECT_EQ(o.battery.levelAt(0), 80);
+    EXPECT_EQ(o.stallReadout, 0u);
+    EXPECT_EQ(o.panelGarbage, 0u);
+    EXPECT_FALSE(o.batteryJumps);
+}
+
+TEST(OptionsTest, FaultModes) {
+    Options o = parseOptions({"--dir", "d", "--scenario", "s", "--stall-readout", "3",
+                              "--panel-garbage=40", "--battery-jumps", "90,0"});
+    EXPECT_EQ(o.stallReadout, 3u);
+    EXPECT_EQ(o.panelGarbage, 40u);
+    ASSERT_TRUE(o.batteryJumps);
+    EXPECT_EQ(o.batteryJumps->next(), 90);
+    EXPECT_EQ(o.batteryJumps->next(), 0);
 }
 
 TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
@@ -48,6 +61,12 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
         {{"--dir", "d", "--scenario", "s", "--battery-interval", "0"}, "between 0.01 and 86400"},
         {{"--dir", "d", "--scenario", "s", "--battery-interval", "nan"}, "--battery-interval"},
         {{"--dir", "d", "--scenario", "s", "--battery", "300"}, "--battery: bad level"},
+        {{"--dir", "d", "--scenario", "s", "--stall-readout", "0"}, "1 or more"},
+        {{"--dir", "d", "--scenario", "s", "--panel-garbage", "0"}, "1 to 512 bytes"},
+        {{"--dir", "d", "--scenario", "s", "--panel-garbage", "513"}, "1 to 512 bytes"},
+        {{"--dir", "d", "--scenario", "s", "--battery-jumps", "7,x"}, "--battery-jumps: bad level"},
+        {{"--dir", "d", "--scenario", "s", "--battery", "78", "--battery-jumps", "random"},
+         "exclude each other"},
     };
     for (const auto& c : cases) {
         try {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "board_registers.h"
@@ -171,6 +172,40 @@ TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
         },
         10s));
     EXPECT_EQ(late.size() % 5, 0u);  // whole frames only
+}
+
+TEST(ProcessTest, NoisyLineAndJumpingLevelReachTheApplicationsEnd) {
+    SimProcess sim(kShortScenario, {"--panel-garbage", "7", "--battery-jumps", "200,71",
+                                    "--battery-interval", "0.05", "--seed", "1"});
+    ASSERT_TRUE(sim.ready());
+    PanelLine panel(sim.panelPath());
+    Bytes line;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const Bytes more = panel.receive(100ms, 1);
+            line.insert(line.end(), more.begin(), more.end());
+            return line.size() >= 120;
+        },
+        20s));
+    // Frames wherever 0x0F 0x0E starts one; everything else is noise.
+    std::set<int> levels;
+    std::size_t frames = 0, noise = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        if (i + 1 < line.size() && line[i] == 0x0F && line[i + 1] == 0x0E) {
+            if (i + 5 > line.size()) break;  // a frame still on its way
+            EXPECT_EQ(line[i + 2], 0x0C);
+            EXPECT_EQ(line[i + 4], 0x0D);
+            levels.insert(line[i + 3]);
+            ++frames;
+            i += 5;
+        } else {
+            ++noise;
+            ++i;
+        }
+    }
+    EXPECT_GE(frames, 4u);
+    EXPECT_GE(noise, 7u * (frames - 1)) << "a burst between every two frames";
+    EXPECT_EQ(levels, (std::set<int>{71, 200}));
 }
 
 TEST(ProcessTest, UnreadBatteryFramesDoNotPileUp) {
