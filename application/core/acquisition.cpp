@@ -56,7 +56,8 @@ Acquisition::Acquisition(Instrument& state, MainScreen& screen, tarnixio::Api& a
       api_(api),
       loop_(loop),
       boxes_(boxes),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)),
+      readOut_(state.RawBuf.size(), 0) {}
 
 void Acquisition::connect() {
     ui_.TimerXin.onTimer = [this] { TimerXin_Timer(); };
@@ -172,16 +173,22 @@ ShotResult Acquisition::OnlyGetWave() {
     }
     if (api_.isDone(s_.DevIndex) == 1) return ShotResult::NotRead;
 
-    // The read-out is 2 x MemDepth + 8 bytes; a depth RawBuf cannot take is not read.
-    const auto depth = static_cast<std::int64_t>(s_.MemDepth);
-    if (depth > 0 && 2 * depth + 8 <= static_cast<std::int64_t>(s_.RawBuf.size())) {
-        api_.readDsoData(s_.RawBuf.data(), s_.MemDepth, s_.TrigPos, s_.DevIndex);
-    }
+    readRecording();
     s_.NewData = true;
     s_.OverlayShift = 0;
     preprocessShot();
     s_.WaitingTrig = false;
     return ShotResult::Read;
+}
+
+void Acquisition::readRecording() {
+    // Only where RawBuf was replaced by one of another size (never in a pass).
+    if (readOut_.size() != s_.RawBuf.size()) readOut_.assign(s_.RawBuf.size(), 0);
+    // The read-out is 2 x MemDepth + 8 bytes; a depth RawBuf cannot take is not read.
+    const auto depth = static_cast<std::int64_t>(s_.MemDepth);
+    if (depth <= 0 || 2 * depth + 8 > static_cast<std::int64_t>(s_.RawBuf.size())) return;
+    if (api_.readDsoData(readOut_.data(), s_.MemDepth, s_.TrigPos, s_.DevIndex) == 1)
+        std::swap(s_.RawBuf, readOut_);
 }
 
 void Acquisition::preprocessShot() {

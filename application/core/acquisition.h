@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "binding/tarnixio_api.h"
 #include "core/instrument.h"
@@ -98,6 +99,8 @@ class Acquisition {
 
   private:
     void preprocessShot();
+    // Reads the recording; RawBuf takes it only when the whole read-out came.
+    void readRecording();
     // The shift that puts the first sample leaving the baseline at index 11,
     // or nothing when the pass cannot be aligned.
     std::optional<std::int64_t> alignmentShift();
@@ -109,6 +112,12 @@ class Acquisition {
     form::EventLoop& loop_;
     form::MessageBoxes& boxes_;
     AcquisitionHooks hooks_;
+    // The read-out lands here first. A board that stops answering part-way
+    // leaves a buffer that is half this shot and half the last; RawBuf must
+    // keep the last whole recording instead, as it does when no board answers
+    // at all. Swapped with RawBuf after a good read, so no pass copies or
+    // allocates.
+    std::vector<std::uint8_t> readOut_;
 };
 
 }  // namespace korvan::app

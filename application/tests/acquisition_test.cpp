@@ -446,6 +446,36 @@ TEST_F(AcquisitionTest, ABoardThatGoesAwayEndsThePassWithoutHanging) {
     EXPECT_EQ(s.WaveA, first);
 }
 
+TEST_F(AcquisitionTest, AReadOutThatBreaksOffLeavesTheLastWholeRecording) {
+    // A first shot is read and drawn.
+    board.deliver(testing::syntheticShot());
+    board.triggerAfterPolls(1);
+    acq->CapturePass();
+    const std::vector<std::uint8_t> firstRecording = s.RawBuf;
+    const Samples first(s.WaveA.begin(), s.WaveA.end());
+    ASSERT_EQ(drawnAtMs.size(), 1u);
+
+    // The next shot differs everywhere, and the board falls silent a quarter
+    // into its read-out: a quarter of it is in the buffer the board wrote.
+    std::vector<std::uint8_t> second = testing::syntheticShot();
+    for (auto& b : second) b = static_cast<std::uint8_t>(255 - b);
+    board.deliver(second);
+    board.breakOffAfter(testing::ShotBytes / 4);
+    board.triggerAfterPolls(1);
+    acq->CapturePass();
+    EXPECT_EQ(board.reads(), 2);
+    EXPECT_FALSE(s.WaitingTrig);
+    EXPECT_EQ(s.RawBuf, firstRecording) << "no half-and-half recording";
+    EXPECT_EQ(s.WaveA, first);
+
+    // A whole read-out after that is taken again.
+    board.breakOffAfter(std::nullopt);
+    board.deliver(testing::syntheticShot());
+    board.triggerAfterPolls(1);
+    acq->CapturePass();
+    EXPECT_EQ(s.RawBuf, firstRecording);
+}
+
 TEST_F(AcquisitionTest, NoBoardAtAllEndsThePassAtOnce) {
     testing::FakeTarnixio noBoard;  // every call fails
     Acquisition bare(s, screen, noBoard, loop, boxes, {});

@@ -39,6 +39,9 @@ class ScriptedBoard final : public ForwardingTarnixio {
     // goes) and answers 1; without a shot it fails and leaves the buffer.
     void deliver(std::vector<std::uint8_t> shot) { shot_ = std::move(shot); }
     void removeShot() { shot_.reset(); }
+    // The board stops answering after this many bytes of the read-out: they
+    // are in the buffer, and readDsoData fails.
+    void breakOffAfter(std::optional<std::size_t> bytes) { breakOff_ = bytes; }
 
     int polls() const { return polls_; }
     int reads() const { return reads_; }
@@ -64,9 +67,10 @@ class ScriptedBoard final : public ForwardingTarnixio {
         ++reads_;
         lastReadBuffer_ = buffer;
         if (!shot_) return 0;
-        const std::size_t length = std::min(shot_->size(), static_cast<std::size_t>(2 * n + 8));
+        const std::size_t length = std::min(
+            {shot_->size(), static_cast<std::size_t>(2 * n + 8), breakOff_.value_or(SIZE_MAX)});
         std::memcpy(buffer, shot_->data(), length);
-        return 1;
+        return breakOff_ ? 0 : 1;
     }
 
   private:
@@ -74,6 +78,7 @@ class ScriptedBoard final : public ForwardingTarnixio {
     std::int32_t triggerAnswer_ = 1;
     std::int32_t isDone_ = 0;
     std::optional<std::vector<std::uint8_t>> shot_;
+    std::optional<std::size_t> breakOff_;
     int polls_ = 0;
     int reads_ = 0;
     const std::uint8_t* lastReadBuffer_ = nullptr;

@@ -206,6 +206,17 @@ def capture(client):
     check(client.ask("msglog") == [], "the capture showed a message")
 
 
+def save_wave(client):
+    """波形存储 and 保存 at once: the measurement under its automatic name.
+    Returns the name the dialog showed (without the extension)."""
+    client.click("cmdSelect(8)")
+    client.until("the save dialog", lambda: "frmSaveFile" in client.ask("forms"))
+    name = client.get("frmSaveFile.filename.caption") + client.get("frmSaveFile.txtBack.text")
+    client.click("frmSaveFile.OKButton")
+    client.until("the save dialog to close", lambda: "frmSaveFile" not in client.ask("forms"))
+    return name
+
+
 def board_request_unread(simdir):
     """True while the simulator holds a board request it has not read yet:
     with the simulator stopped, korvanscan is then inside its board calls."""
