@@ -41,11 +41,13 @@ int main(int argc, char** argv) {
     }
 
     // SIGINT and SIGTERM arrive through a descriptor the poll loop watches,
-    // so the simulator always leaves through its cleanup.
+    // so the simulator always leaves through its cleanup; SIGUSR1 (the
+    // battery runs flat) comes the same way.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     const UniqueFd stopFd(signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));

@@ -1,11 +1,14 @@
 #include "simulator.h"
 
 #include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <random>
 #include <system_error>
 
@@ -21,6 +24,14 @@ std::uint64_t freshSeed() {
 // not change the noise of the shots a seed gives.
 constexpr std::uint64_t kGarbageStream = 0x9e3779b97f4a7c15u;
 constexpr std::uint64_t kBatteryStream = 0xc2b2ae3d27d4eb4fu;
+constexpr std::uint8_t kFlatBattery = 0;
+
+// The next signal waiting on a signalfd, 0 when none.
+int nextSignal(int signalFd) {
+    signalfd_siginfo info{};
+    if (::read(signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+    return static_cast<int>(info.ssi_signo);
+}
 
 }  // namespace
 
@@ -61,8 +72,9 @@ CaptureRecord Simulator::renderTimed(const CaptureRequest& request) {
 }
 
 void Simulator::sendBatteryReport(double secondsSinceStart) {
-    const std::uint8_t level =
-        batteryJumps_ ? batteryJumps_->next() : battery_.levelAt(secondsSinceStart);
+    const std::uint8_t level = batteryFlat_    ? kFlatBattery
+                               : batteryJumps_ ? batteryJumps_->next()
+                                               : battery_.levelAt(secondsSinceStart);
     port_.send(batteryFrame(level));
 }
 
@@ -70,7 +82,7 @@ void Simulator::sendGarbage() {
     port_.send(garbage_.burst(garbageBytes_));
 }
 
-void Simulator::run(int stopFd) {
+void Simulator::run(int signalFd) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto interval = std::chrono::duration_cast<Clock::duration>(
@@ -84,7 +96,7 @@ void Simulator::run(int stopFd) {
     std::vector<pollfd> fds;
     while (true) {
         fds.clear();
-        fds.push_back({stopFd, POLLIN, 0});
+        fds.push_back({signalFd, POLLIN, 0});
         std::array<std::size_t, 3> bounds{};
         bounds[0] = fds.size();
         for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -99,7 +111,15 @@ void Simulator::run(int stopFd) {
             ::poll(fds.data(), fds.size(), static_cast<int>(std::max<decltype(wait)>(wait, 0)));
         if (ready < 0 && errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "poll");
-        if (ready > 0 && (fds[0].revents & POLLIN)) return;
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            const int signal = nextSignal(signalFd);
+            if (signal == SIGUSR1 && !batteryFlat_) {
+                log_("battery flat (SIGUSR1): level 0 from now on");
+                batteryFlat_ = true;
+            } else if (signal != 0 && signal != SIGUSR1) {
+                return;
+            }
+        }
 
         if (ready > 0) {
             for (std::size_t i = 0; i < sources.size(); ++i) {

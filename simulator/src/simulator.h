@@ -30,8 +30,10 @@ class Simulator {
     // RunDirectoryError or std::system_error.
     Simulator(const Options& options, Scenario scenario, Log log);
 
-    // Serves until stopFd becomes readable (the signal descriptor).
-    void run(int stopFd);
+    // Serves until a stop signal comes through signalFd (a signalfd). SIGUSR1
+    // there flattens the battery: level 0 from then on, so a long test run can
+    // end through the application's own low-battery switch-off.
+    void run(int signalFd);
 
   private:
     Simulator(const Options& options, Scenario scenario, Log log, std::uint64_t seed);
@@ -43,6 +45,7 @@ class Simulator {
     Log log_;
     BatterySchedule battery_;
     double batteryInterval_;
+    bool batteryFlat_ = false;
     std::optional<BatteryJumps> batteryJumps_;
     std::size_t garbageBytes_;
     GarbageBytes garbage_;

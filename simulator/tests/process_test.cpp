@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -206,6 +207,28 @@ TEST(ProcessTest, NoisyLineAndJumpingLevelReachTheApplicationsEnd) {
     EXPECT_GE(frames, 4u);
     EXPECT_GE(noise, 7u * (frames - 1)) << "a burst between every two frames";
     EXPECT_EQ(levels, (std::set<int>{71, 200}));
+}
+
+TEST(ProcessTest, SigusrOneFlattensTheBatteryAndTheSimulatorCarriesOn) {
+    SimProcess sim(kShortScenario, {"--battery", "80", "--battery-interval", "0.05"});
+    ASSERT_TRUE(sim.ready());
+    PanelLine panel(sim.panelPath());
+    const Bytes before = panel.receive(10s, 5);
+    ASSERT_GE(before.size(), 5u);
+    EXPECT_EQ(before[3], 80);
+    ASSERT_TRUE(sim.signal(SIGUSR1));
+    Bytes late;
+    EXPECT_TRUE(eventually(
+        [&] {
+            const Bytes more = panel.receive(100ms, 5);
+            late.insert(late.end(), more.begin(), more.end());
+            return late.size() >= 5 &&
+                   Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 0, 0x0D};
+        },
+        10s))
+        << sim.log();
+    EXPECT_TRUE(sim.running());
+    EXPECT_EQ(sim.stop(), 0);
 }
 
 TEST(ProcessTest, UnreadBatteryFramesDoNotPileUp) {

@@ -106,6 +106,10 @@ bool SimProcess::running() {
     return true;
 }
 
+bool SimProcess::signal(int number) {
+    return pid_ > 0 && ::kill(pid_, number) == 0;
+}
+
 int SimProcess::stop() {
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGTERM);

@@ -45,6 +45,8 @@ class SimProcess {
 
     // SIGTERM and wait; the exit code (or -1).
     int stop();
+    // Sends a signal to the running simulator.
+    bool signal(int number);
     bool running();
 
   private:
