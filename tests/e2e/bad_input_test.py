@@ -114,9 +114,9 @@ def run(args):
              sim_args=Sim_Args[args.mode]) as rig:
         client = rig.client
         capture(client)
-        name = save_wave(client)
+        name = save_wave(client, os.path.join(rig.home, "wave"))
+        check(name and client.ask("msglog") == [], "the measurement was not saved")
         path = os.path.join(rig.home, "wave", name)
-        check(client.ask("msglog") == [] and os.path.exists(path), f"{name} was not saved")
         with open(path, "rb") as f:
             stored = f.read()
         files = sorted(os.listdir(os.path.join(rig.home, "wave")))

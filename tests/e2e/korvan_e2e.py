@@ -206,15 +206,18 @@ def capture(client):
     check(client.ask("msglog") == [], "the capture showed a message")
 
 
-def save_wave(client):
-    """波形存储 and 保存 at once: the measurement under its automatic name.
-    Returns the name the dialog showed (without the extension)."""
+def save_wave(client, folder):
+    """波形存储 and 保存 at once: the measurement under its automatic name in
+    `folder` (the wave folder). Returns the name of the file that appeared, or
+    None. The name is taken from the folder, not the dialog: the dialog reads
+    the clock again at OK, so a slow press may save under the next second."""
+    before = set(os.listdir(folder))
     client.click("cmdSelect(8)")
     client.until("the save dialog", lambda: "frmSaveFile" in client.ask("forms"))
-    name = client.get("frmSaveFile.filename.caption") + client.get("frmSaveFile.txtBack.text")
     client.click("frmSaveFile.OKButton")
     client.until("the save dialog to close", lambda: "frmSaveFile" not in client.ask("forms"))
-    return name
+    added = set(os.listdir(folder)) - before
+    return added.pop() if len(added) == 1 else None
 
 
 def board_request_unread(simdir):

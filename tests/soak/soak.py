@@ -157,11 +157,11 @@ def capture(client, i, stats):
 
 
 def save(client, home, saved, stats, i):
-    name = e2e.save_wave(client)
-    path = os.path.join(home, "wave", name)
-    if not os.path.exists(path):
-        stats.anomalies.append(f"capture {i}: {name} was not saved")
+    name = e2e.save_wave(client, os.path.join(home, "wave"))
+    if not name:
+        stats.anomalies.append(f"capture {i}: the measurement was not saved")
         return
+    path = os.path.join(home, "wave", name)
     with open(path, "rb") as f:
         saved[path] = hashlib.sha256(f.read()).hexdigest()
 
