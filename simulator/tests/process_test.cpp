@@ -41,6 +41,19 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
+// Collects the line into `received` until its last frame is a battery report
+// of this level (within 10 s).
+bool frameWithLevelArrives(PanelLine& panel, std::uint8_t level, Bytes& received) {
+    const Bytes frame{0x0F, 0x0E, 0x0C, level, 0x0D};
+    return eventually(
+        [&] {
+            const Bytes more = panel.receive(100ms, 5);
+            received.insert(received.end(), more.begin(), more.end());
+            return received.size() >= 5 && Bytes(received.end() - 5, received.end()) == frame;
+        },
+        10s);
+}
+
 bool arm(BoardClient& board) {
     return board.writeRegister(reg::kControl, 1);
 }
@@ -164,14 +177,7 @@ TEST(ProcessTest, BatteryFramesFollowTheSchedule) {
     EXPECT_EQ(Bytes(early.begin(), early.begin() + 5), (Bytes{0x0F, 0x0E, 0x0C, 80, 0x0D}));
     // Later the new level shows.
     Bytes late;
-    EXPECT_TRUE(eventually(
-        [&] {
-            const Bytes more = panel.receive(100ms, 5);
-            late.insert(late.end(), more.begin(), more.end());
-            return late.size() >= 5 &&
-                   Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 71, 0x0D};
-        },
-        10s));
+    EXPECT_TRUE(frameWithLevelArrives(panel, 71, late));
     EXPECT_EQ(late.size() % 5, 0u);  // whole frames only
 }
 
@@ -218,15 +224,7 @@ TEST(ProcessTest, SigusrOneFlattensTheBatteryAndTheSimulatorCarriesOn) {
     EXPECT_EQ(before[3], 80);
     ASSERT_TRUE(sim.signal(SIGUSR1));
     Bytes late;
-    EXPECT_TRUE(eventually(
-        [&] {
-            const Bytes more = panel.receive(100ms, 5);
-            late.insert(late.end(), more.begin(), more.end());
-            return late.size() >= 5 &&
-                   Bytes(late.end() - 5, late.end()) == Bytes{0x0F, 0x0E, 0x0C, 0, 0x0D};
-        },
-        10s))
-        << sim.log();
+    EXPECT_TRUE(frameWithLevelArrives(panel, 0, late)) << sim.log();
     EXPECT_TRUE(sim.running());
     EXPECT_EQ(sim.stop(), 0);
 }
