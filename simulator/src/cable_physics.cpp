@@ -242,9 +242,14 @@ std::vector<Reflector> reflectorsOf(const Scenario& s, bool arcBurning) {
 
 AnalogRecord simulateShot(const Scenario& s, const ShotParameters& shot) {
     AnalogRecord record;
+    simulateShot(s, shot, record);
+    return record;
+}
+
+void simulateShot(const Scenario& s, const ShotParameters& shot, AnalogRecord& record) {
     record.channel1.assign(shot.sampleCount, 0.0);
     record.channel2.assign(shot.sampleCount, 0.0);
-    if (shot.kind == ShotKind::None || shot.sampleIntervalNs <= 0) return record;
+    if (shot.kind == ShotKind::None || shot.sampleIntervalNs <= 0) return;
 
     const bool impulse = shot.kind == ShotKind::ImpulseCurrent;
     const auto components = impulse ? impulseTrain(s, shot) : pulseEchoes(s, shot);
@@ -261,7 +266,6 @@ AnalogRecord simulateShot(const Scenario& s, const ShotParameters& shot) {
     seen.amplitude *= (1 + rhoConnector) * line.loss(s.output.length);
     seen.tauNs = line.edgeTau(s.output.length);
     addComponent(record.channel2, seen, shot);
-    return record;
 }
 
 }  // namespace korvansim

@@ -51,6 +51,8 @@ struct AnalogRecord {
 };
 
 AnalogRecord simulateShot(const Scenario& scenario, const ShotParameters& shot);
+// The same into a record whose storage is reused.
+void simulateShot(const Scenario& scenario, const ShotParameters& shot, AnalogRecord& record);
 
 // One point where the impedance seen by the travelling wave changes.
 struct Reflector {

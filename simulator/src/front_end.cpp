@@ -123,14 +123,13 @@ double sampleIntervalNs(int clockCode) {
 }
 
 std::vector<std::uint8_t> digitize(std::span<const double> volts,
-                                   const ChannelConversion& conversion, std::mt19937_64& random) {
+                                   const ChannelConversion& conversion, NormalNoise& noise) {
     std::vector<std::uint8_t> out(volts.size());
-    std::normal_distribution<double> noise(0.0, conversion.noiseCounts);
     const bool noisy = conversion.noiseCounts > 0;
     for (std::size_t i = 0; i < volts.size(); ++i) {
         double counts =
             conversion.baseline + (conversion.grounded ? 0.0 : volts[i] * conversion.countsPerVolt);
-        if (noisy) counts += noise(random);
+        if (noisy) counts += conversion.noiseCounts * noise.next();
         out[i] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(counts), 0.0, 255.0));
     }
     return out;

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <span>
 #include <vector>
+
+#include "normal_noise.h"
 
 namespace korvansim {
 
@@ -59,6 +60,6 @@ struct ChannelConversion {
 // Converts volts to 8-bit samples: scale, baseline, gaussian noise, rounding,
 // clipping at 0 and 255.
 std::vector<std::uint8_t> digitize(std::span<const double> volts,
-                                   const ChannelConversion& conversion, std::mt19937_64& random);
+                                   const ChannelConversion& conversion, NormalNoise& noise);
 
 }  // namespace korvansim

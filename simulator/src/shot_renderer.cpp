@@ -8,7 +8,7 @@
 namespace korvansim {
 
 ShotRenderer::ShotRenderer(Scenario scenario, std::uint64_t seed)
-    : scenario_(std::move(scenario)), random_(seed) {}
+    : scenario_(std::move(scenario)), noise_(seed) {}
 
 CaptureRecord ShotRenderer::render(const CaptureRequest& request) {
     ShotParameters shot;
@@ -17,7 +17,7 @@ CaptureRecord ShotRenderer::render(const CaptureRequest& request) {
     shot.sampleIntervalNs = request.sampleIntervalNs;
     shot.firstSample = request.firstSample;
     shot.sampleCount = request.sampleCount;
-    const AnalogRecord analog = simulateShot(scenario_, shot);
+    simulateShot(scenario_, shot, analog_);
 
     // Input noise is amplified with the signal; the converter's own noise is not.
     const auto conversion = [&](const ChannelSettings& ch) {
@@ -26,8 +26,8 @@ CaptureRecord ShotRenderer::render(const CaptureRequest& request) {
                                  std::hypot(scenario_.instrument.adcNoise, inputNoise)};
     };
     CaptureRecord record;
-    record.channel1 = digitize(analog.channel1, conversion(request.channel1), random_);
-    record.channel2 = digitize(analog.channel2, conversion(request.channel2), random_);
+    record.channel1 = digitize(analog_.channel1, conversion(request.channel1), noise_);
+    record.channel2 = digitize(analog_.channel2, conversion(request.channel2), noise_);
     return record;
 }
 

@@ -5,9 +5,10 @@
 // session exactly.
 
 #include <cstdint>
-#include <random>
 
 #include "board.h"
+#include "cable_physics.h"
+#include "normal_noise.h"
 #include "scenario.h"
 
 namespace korvansim {
@@ -22,7 +23,9 @@ class ShotRenderer {
 
   private:
     Scenario scenario_;
-    std::mt19937_64 random_;
+    NormalNoise noise_;
+    // Reused from shot to shot: two records of a whole ring are 4 MiB.
+    AnalogRecord analog_;
 };
 
 }  // namespace korvansim

@@ -104,7 +104,7 @@ TEST(FrontEndTest, ClockSelect) {
 }
 
 TEST(FrontEndTest, ConversionRoundsAndClipsAtTheRails) {
-    std::mt19937_64 random(1);
+    NormalNoise random(1);
     const std::vector<double> volts{0, 1.1, -1.1, 100, -100, 31.75};
     const auto samples = digitize(volts, ChannelConversion{4, 128, false, 0}, random);
     EXPECT_EQ(samples, (std::vector<std::uint8_t>{128, 132, 124, 255, 0, 255}));
@@ -114,7 +114,7 @@ TEST(FrontEndTest, ConversionRoundsAndClipsAtTheRails) {
 
 TEST(FrontEndTest, NoiseHasItsLevelAndRepeatsWithTheSeed) {
     const std::vector<double> quiet(20000, 0.0);
-    std::mt19937_64 a(42), b(42);
+    NormalNoise a(42), b(42);
     const auto first = digitize(quiet, ChannelConversion{4, 128, false, 2.0}, a);
     const auto again = digitize(quiet, ChannelConversion{4, 128, false, 2.0}, b);
     EXPECT_EQ(first, again);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <regex>
 
 #include "cable_physics.h"
@@ -45,7 +44,7 @@ wf::WaveRecord capture(double faultMetres, double claimedVelocity, std::uint64_t
         korvansim::simulateShot(cableWithShortAt(faultMetres), shot);
     korvansim::ChannelConversion conversion;
     conversion.noiseCounts = 0.35;
-    std::mt19937_64 random(seed);
+    korvansim::NormalNoise random(seed);
     const std::vector<std::uint8_t> counts =
         korvansim::digitize(analog.channel1, conversion, random);
 
