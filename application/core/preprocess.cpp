@@ -102,19 +102,89 @@ void shiftedCopy(std::span<const std::int32_t> src, std::span<std::int32_t> dst,
     std::fill(dst.begin() + end, dst.end(), tail);
 }
 
+namespace {
+
+// roundThird for the sums of three samples of the read-out (0 .. 765): a
+// multiply and a shift instead of a 64-bit division, which shortens the
+// recurrence's critical path; floor(n / 3) = (n * 43691) >> 17 for n < 98304.
+constexpr std::int32_t roundThirdOfBytes(std::uint32_t sum) {
+    return static_cast<std::int32_t>(((sum + 1) * 43691u) >> 17);
+}
+
+}  // namespace
+
+bool smoothedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip,
+                         std::span<std::int32_t> ch1, std::span<std::int32_t> ch2) {
+    const std::size_t count = ch1.size();
+    if (ch2.size() != count || count < 3 || raw.size() / 2 < skip + count) return false;
+    const std::uint8_t* point = raw.data() + 2 * skip;
+    // The samples are read straight from the read-out, which keeps them, so the
+    // smoothed values can be written at once.
+    std::uint32_t previous1 = point[0], previous2 = point[1];
+    ch1[0] = static_cast<std::int32_t>(previous1);
+    ch2[0] = static_cast<std::int32_t>(previous2);
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        const std::uint8_t* at = point + 2 * i;
+        previous1 = static_cast<std::uint32_t>(roundThirdOfBytes(previous1 + at[0] + at[2]));
+        previous2 = static_cast<std::uint32_t>(roundThirdOfBytes(previous2 + at[1] + at[3]));
+        ch1[i] = static_cast<std::int32_t>(previous1);
+        ch2[i] = static_cast<std::int32_t>(previous2);
+    }
+    ch1[count - 1] = point[2 * (count - 1)];
+    ch2[count - 1] = point[2 * (count - 1) + 1];
+    return true;
+}
+
+bool interpolatedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip,
+                             std::span<std::int32_t> stretched, std::span<std::int32_t> ch2) {
+    const std::size_t count = ch2.size();
+    if (stretched.size() != count || count < 4 || count % 2 != 0 || raw.size() / 2 < skip + count)
+        return false;
+    const std::uint8_t* point = raw.data() + 2 * skip;
+    const auto ch1At = [point](std::size_t i) { return std::uint32_t{point[2 * i]}; };
+    const auto ch2At = [point](std::size_t i) { return std::uint32_t{point[2 * i + 1]}; };
+    const std::size_t half = count / 2;
+    stretched[0] = static_cast<std::int32_t>(ch1At(0));
+    ch2[0] = static_cast<std::int32_t>(ch2At(0));
+    // Each round stretches one point of channel 1 and takes channel 2's
+    // recurrence two steps on; the stretching fills the time the recurrence
+    // waits for its previous result.
+    std::uint32_t previous = ch2At(0);
+    for (std::size_t j = 1; j < half; ++j) {
+        const std::uint32_t pair = ch1At(j - 1) + ch1At(j);
+        stretched[2 * j - 1] = roundHalf(pair);
+        stretched[2 * j] = roundThirdOfBytes(pair + ch1At(j + 1));
+        previous = static_cast<std::uint32_t>(
+            roundThirdOfBytes(previous + ch2At(2 * j - 1) + ch2At(2 * j)));
+        ch2[2 * j - 1] = static_cast<std::int32_t>(previous);
+        previous = static_cast<std::uint32_t>(
+            roundThirdOfBytes(previous + ch2At(2 * j) + ch2At(2 * j + 1)));
+        ch2[2 * j] = static_cast<std::int32_t>(previous);
+    }
+    stretched[count - 1] = static_cast<std::int32_t>(ch1At(half));
+    ch2[count - 1] = static_cast<std::int32_t>(ch2At(count - 1));
+    return true;
+}
+
 Treatment channel1FromReadout(std::span<const std::uint8_t> raw, int method, std::int32_t lscope,
                               const ShotBuffers& buffers) {
     const std::span<std::int32_t> ch1 = buffers.ch1.first(ChannelSamples);
     const std::span<std::int32_t> ch2 = buffers.ch2.first(ChannelSamples);
-    deinterleave(raw, method == 3 ? SkipPulseCurrent : SkipDefault, ch1, ch2);
+    const std::size_t skip = method == 3 ? SkipPulseCurrent : SkipDefault;
     if (lscope >= LongRangeFrom) {
-        smoothRunning(ch1, ch2);
+        if (!smoothedFromReadout(raw, skip, ch1, ch2)) {
+            deinterleave(raw, skip, ch1, ch2);
+            smoothRunning(ch1, ch2);
+        }
         return Treatment::Smoothed;
     }
-    if (method == 3) return Treatment::AsRead;
     const std::span<std::int32_t> stretched = buffers.interp.first(ChannelSamples);
-    interpolate2x(ch1, stretched);
-    smoothRunning(ch2);
+    if (method == 3 || !interpolatedFromReadout(raw, skip, stretched, ch2)) {
+        deinterleave(raw, skip, ch1, ch2);
+        if (method == 3) return Treatment::AsRead;
+        interpolate2x(ch1, stretched);
+        smoothRunning(ch2);
+    }
     std::copy(stretched.begin(), stretched.end(), ch1.begin());
     return Treatment::Interpolated;
 }

@@ -57,6 +57,20 @@ void smoothRunning(std::span<std::int32_t> wave);
 // must have the same size; otherwise each is smoothed on its own.
 void smoothRunning(std::span<std::int32_t> a, std::span<std::int32_t> b);
 
+// deinterleave followed by smoothRunning(ch1, ch2), in one pass over the
+// read-out's bytes. False, with nothing written, when the read-out does not
+// hold all the samples or the spans differ in size.
+bool smoothedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip,
+                         std::span<std::int32_t> ch1, std::span<std::int32_t> ch2);
+
+// The short range's treatment in one pass over the read-out's bytes: channel 1
+// de-interleaved and stretched by interpolate2x into stretched, channel 2
+// de-interleaved and smoothed by smoothRunning. False, with nothing written,
+// when the read-out does not hold all the samples or the spans do not fit
+// (equal, even sizes of 4 or more).
+bool interpolatedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip,
+                             std::span<std::int32_t> stretched, std::span<std::int32_t> ch2);
+
 // Stretches src to twice the sample rate into out (out.size() = n, normally
 // 65536, using src[0 .. n/2]): out[2i] is the three-point mean around src[i],
 // out[2i-1] the mean of src[i-1] and src[i], out[0] = src[0] and out[n-1] =

@@ -94,6 +94,46 @@ TEST(SmoothRunningTest, MatchesTheRunningAverageOfTheRule) {
     EXPECT_EQ(small, (Samples{0, 3, 4, 0}));
 }
 
+TEST(FromReadoutTest, EqualsDeinterleaveThenTheTreatment) {
+    // Random bytes, the rails, and full swings that give every kind of sum.
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> noisy(2 * (pp::SkipDefault + pp::ChannelSamples) + 6);
+    for (auto& b : noisy) b = static_cast<std::uint8_t>(random());
+    std::vector<std::uint8_t> swings(noisy.size());
+    for (std::size_t i = 0; i < swings.size(); ++i) swings[i] = (i / 2 + i / 7) % 3 == 0 ? 255 : 0;
+    for (const auto& raw : {noisy, swings, std::vector<std::uint8_t>(noisy.size(), 255),
+                            std::vector<std::uint8_t>(noisy.size(), 0)}) {
+        for (const std::size_t skip : {pp::SkipDefault, pp::SkipPulseCurrent - 47}) {
+            Samples ch1(pp::ChannelSamples), ch2(pp::ChannelSamples);
+            Samples want1(pp::ChannelSamples), want2(pp::ChannelSamples);
+            pp::deinterleave(raw, skip, want1, want2);
+            Samples stretched(pp::ChannelSamples), wantStretched(pp::ChannelSamples);
+            ref::interpolate2x(want1, wantStretched);
+            ref::smoothRunning(want1);
+            ref::smoothRunning(want2);
+            ASSERT_TRUE(pp::smoothedFromReadout(raw, skip, ch1, ch2));
+            EXPECT_EQ(ch1, want1) << "skip " << skip;
+            EXPECT_EQ(ch2, want2) << "skip " << skip;
+            ch2.assign(ch2.size(), -1);
+            ASSERT_TRUE(pp::interpolatedFromReadout(raw, skip, stretched, ch2));
+            EXPECT_EQ(stretched, wantStretched) << "skip " << skip;
+            EXPECT_EQ(ch2, want2) << "skip " << skip;
+        }
+    }
+}
+
+TEST(FromReadoutTest, ShortReadOutsAndUnfitBuffersAreLeftToTheGeneralWay) {
+    const std::vector<std::uint8_t> raw(2 * (100 + 20) - 1, 9);
+    Samples ch1(20, -1), ch2(20, -1), shorter(19, -1), other(19, -1);
+    EXPECT_FALSE(pp::smoothedFromReadout(raw, 100, ch1, ch2));
+    EXPECT_FALSE(pp::smoothedFromReadout(raw, 100, ch1, shorter));
+    EXPECT_FALSE(pp::interpolatedFromReadout(raw, 100, ch1, ch2));
+    EXPECT_FALSE(pp::interpolatedFromReadout(raw, 100, shorter, other));  // odd
+    EXPECT_EQ(ch1, Samples(20, -1));
+    EXPECT_EQ(ch2, Samples(20, -1));
+    EXPECT_TRUE(pp::smoothedFromReadout(raw, 100, shorter, other));
+}
+
 TEST(Interpolate2xTest, MatchesTheRuleOnRandomInput) {
     for (const Samples& src : {randomSamples(pp::ChannelSamples, 5),
                                randomSamples(pp::ChannelSamples, 8, -2147483647 - 1, 2147483647)}) {
