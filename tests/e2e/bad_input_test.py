@@ -48,6 +48,17 @@ def gauge(client):
     return [client.get(f"BatValue({i}).backcolor") == Red for i in (3, 2, 1, 0)]
 
 
+def whole_gauge(client):
+    """The gauge read segment by segment while frames keep arriving: a frame
+    between two reads gives a mix of two states, so a mixed read is taken
+    again. A gauge that really shows a mix shows it every time."""
+    for _ in range(5):
+        lit = gauge(client)
+        if lit in ([True] * 4, [False] * 4):
+            return lit
+    return lit
+
+
 def pass_ended(client):
     return not client.state("WaitingTrig") and client.get("TimerXin.interval") == 0
 
@@ -95,7 +106,7 @@ def battery(client):
     for _ in range(80):  # some 4 s, 10 frames a second
         count = client.state("LowVoltCount")
         check(count in (0, 1), f"LowVoltCount {count}: a high level byte counted as low")
-        lit = gauge(client)
+        lit = whole_gauge(client)
         check(lit in ([True] * 4, [False] * 4), f"gauge {lit}")
         text = client.get("BatStatusText.text")
         check(text in ("", Four_Minutes), f"status text {text!r}")
