@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "automation/request_handler.h"
 #include "automation/socket_server.h"
@@ -102,6 +105,13 @@ void QtRuntime::endProcess(int code) {
     // No destructors: they would run while the waits below still hold the
     // objects they wait on, and Qt's own statics would go before the
     // QApplication that still lives.
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit also skips the leak check a sanitizer build makes at exit, so a
+    // program that always leaves this way would never be checked. Everything
+    // still in use is reachable from the stacks here; a leak ends the process
+    // with LeakSanitizer's report and exit code instead.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(code);
 }
 

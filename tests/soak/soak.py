@@ -252,6 +252,13 @@ def soak(args, stats, work):
             if name in extra:
                 extra.remove(name)
         report["opened since the start"] = extra
+        report["threads"] = len(os.listdir(f"/proc/{app.pid}/task"))
+        if extra:
+            # Qt's worker threads (one event descriptor each) end after 30 s
+            # without work; what is still open after that is kept for good.
+            client.ask("wait 35000")
+            report["after 35 s idle"] = process_figures(app.pid)
+            report["threads after 35 s idle"] = len(os.listdir(f"/proc/{app.pid}/task"))
 
         # The battery goes flat: korvanscan counts 74 low frames and switches off.
         sim.send_signal(signal.SIGUSR1)
@@ -299,7 +306,10 @@ def main():
         f"slowest reply: {stats.slowest[0]:.2f} s ({stats.slowest[1]})",
         f"start: {report.get('start')}",
         f"after 100 captures: {report.get('after 100 captures')}",
-        f"end: {report.get('end')}, opened since the start: {report.get('opened since the start')}",
+        f"end: {report.get('end')}, opened since the start: {report.get('opened since the start')}, "
+        f"threads: {report.get('threads')}",
+        f"after 35 s idle: {report.get('after 35 s idle', '-')}, "
+        f"threads: {report.get('threads after 35 s idle', '-')}",
         f"exit after the flat battery: {report.get('exit_code')}",
         f"files saved: {report['files_saved']}, changed since: {len(report['files_changed'])}",
         f"message boxes: {stats.messages}",
