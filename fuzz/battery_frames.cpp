@@ -29,9 +29,20 @@ namespace {
 using namespace korvan;
 
 struct Instrument {
-    // Whole seconds per step: the pauses between reads are many seconds long.
-    form::VirtualEventLoop loop{10 * 3600.0, 1000};
-    app::Instrument state;
+    explicit Instrument(app::Instrument& kept) : state(kept) {
+        // Only the handler's own fields change from input to input.
+        state.LowVoltCount = 0;
+        boxes.setAutoAcknowledge(true);
+        frames.connect();
+        if (!port.open("/dev/ttyS1", app::PanelPortSettings)) std::abort();
+        port.setReceiveThreshold(app::PanelReceiveThreshold);
+        app::StampActivity(state, loop);
+    }
+
+    // Ten seconds per step: the pauses between reads are that long, and a
+    // finer step would only make each input slower.
+    form::VirtualEventLoop loop{10 * 3600.0, 10'000};
+    app::Instrument& state;
     app::MainScreen screen{loop};
     services::FakeSerialPort port;
     app::SerialLink serial{port, loop, state};
@@ -39,21 +50,17 @@ struct Instrument {
     int switchOffs = 0;
     app::BatteryFrames frames{state, screen, serial,
                               loop,  boxes,  {.SystemShutDown = [this] { ++switchOffs; }}};
-
-    Instrument() {
-        boxes.setAutoAcknowledge(true);
-        frames.connect();
-        if (!port.open("/dev/ttyS1", app::PanelPortSettings)) std::abort();
-        port.setReceiveThreshold(app::PanelReceiveThreshold);
-        app::StampActivity(state, loop);
-    }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    Instrument it;
+    // A few hundred frames reach every count of the handler.
+    if (size < 2 || size > 2048) return 0;
+    // The whole instrument state holds the wave arrays; building it for every
+    // input would cost far more than the handler.
+    static app::Instrument kept;
+    Instrument it(kept);
     const std::uint32_t startTick = it.loop.tickCount();
     std::array<form::Color, 4> asBuilt{};
     for (int i = 0; i < 4; ++i) asBuilt[i] = it.screen.ui().BatValue[i].backColor();

@@ -26,7 +26,8 @@ namespace {
 using namespace korvan;
 
 struct Monitor {
-    form::VirtualEventLoop loop{10 * 3600.0, 1000};
+    // Ten seconds per step, the pause between reads.
+    form::VirtualEventLoop loop{10 * 3600.0, 10'000};
     form::Desktop desktop{loop};
     services::FakeSerialPort port;
     services::FakePowerOff powerOff;
@@ -37,7 +38,7 @@ struct Monitor {
     Monitor() {
         look.Form_Load();
         // The first tick opens the port.
-        loop.runFor(look::TickMs + 1000);
+        loop.runFor(look::TickMs + 10'000);
         if (!port.isOpen()) std::abort();
     }
 };
@@ -50,7 +51,8 @@ bool wholeHexBytes(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
+    // A few hundred frames reach every count of the handler.
+    if (size < 2 || size > 2048) return 0;
     Monitor m;
     const std::size_t piece = data[0] % 16 + 1;
     for (std::size_t at = 2; at < size; at += piece) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -95,10 +96,16 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t limit) {
         result.status = SmallFileRead::Status::TooLarge;
         return result;
     }
-    // Read one byte beyond the limit so a file that grows meanwhile is caught.
-    std::string bytes(limit + 1, '\0');
+    // Read up to one byte beyond the limit so a file that grows meanwhile is
+    // caught. The buffer starts at the size the file has now and grows only
+    // if it does: a settings file of a few hundred bytes is read many times
+    // at start-up, and clearing a buffer of the whole limit each time would
+    // cost far more than the read.
+    const std::size_t readLimit = limit + 1;
+    std::string bytes(std::min(static_cast<std::size_t>(info.st_size) + 1, readLimit), '\0');
     std::size_t total = 0;
-    while (total < bytes.size()) {
+    while (total < readLimit) {
+        if (total == bytes.size()) bytes.resize(std::min(2 * bytes.size(), readLimit));
         const ssize_t got = ::read(fd.get(), bytes.data() + total, bytes.size() - total);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
