@@ -99,7 +99,8 @@ class Search {
         for (std::int64_t i = boundIndex(start_); i <= last; ++i) {
             const std::int64_t deviation =
                 std::llabs(heldWave() ? std::int64_t{sample(in_.waveA, i)} - sample(in_.waveB, i)
-                                      : std::int64_t{sample(in_.waveA, i)} - reference_);
+                                      : std::int64_t{sample(in_.waveA, i)} -
+                                            static_cast<std::int64_t>(reference_));
             if (deviation > best) {
                 if (i > PeakLimit) throw SearchFault{};
                 best = deviation;
