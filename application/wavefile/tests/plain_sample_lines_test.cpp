@@ -37,7 +37,9 @@ Taken take(const std::string& lines, const std::string& after = "") {
 }
 
 TEST(PlainSampleLines, TakesEveryFormOfOneToThreeDigitsWithEitherLineEnd) {
-    if (!plainSampleLinesInVectors()) GTEST_SKIP() << "no SSSE3: every line goes the general way";
+    // Every x86-64 machine we build for has SSSE3; on one without it these
+    // tests of the fast path fail loudly instead of passing without looking.
+    ASSERT_TRUE(plainSampleLinesInVectors()) << "this processor lacks SSSE3";
     const char* const numbers[] = {"7", "42", "255", "0", "09", "000"};
     for (const char* end : {"\r\n", "\n"})
         for (const char* a : numbers)
@@ -60,7 +62,9 @@ TEST(PlainSampleLines, TakesEveryFormOfOneToThreeDigitsWithEitherLineEnd) {
 }
 
 TEST(PlainSampleLines, LeavesEveryOtherLineToTheGeneralRules) {
-    if (!plainSampleLinesInVectors()) GTEST_SKIP() << "no SSSE3: every line goes the general way";
+    // Every x86-64 machine we build for has SSSE3; on one without it these
+    // tests of the fast path fail loudly instead of passing without looking.
+    ASSERT_TRUE(plainSampleLinesInVectors()) << "this processor lacks SSSE3";
     const struct {
         const char* what;
         const char* line;
@@ -88,7 +92,9 @@ TEST(PlainSampleLines, LeavesEveryOtherLineToTheGeneralRules) {
 }
 
 TEST(PlainSampleLines, StopsAtTheEndOfTheLinesAndAtTheLastIndex) {
-    if (!plainSampleLinesInVectors()) GTEST_SKIP() << "no SSSE3: every line goes the general way";
+    // Every x86-64 machine we build for has SSSE3; on one without it these
+    // tests of the fast path fail loudly instead of passing without looking.
+    ASSERT_TRUE(plainSampleLinesInVectors()) << "this processor lacks SSSE3";
     // The bytes after the lines look like more lines; they are not taken.
     std::string lines;
     for (int i = 0; i < 3; ++i) lines += "5,6,7\r\n";
