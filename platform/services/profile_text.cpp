@@ -32,20 +32,18 @@ bool isWritableKeyName(std::string_view name) {
 
 }  // namespace
 
+ProfileText::Guess ProfileText::guessEncoding(std::string_view text) {
+    if (text.starts_with(kUtf16LeBom)) return {TextEncoding::Utf16Le, kUtf16LeBom.size()};
+    if (text.starts_with(kUtf16BeBom)) return {TextEncoding::Utf16Be, kUtf16BeBom.size()};
+    if (text.starts_with(kUtf8Bom)) return {TextEncoding::Utf8, kUtf8Bom.size()};
+    if (isValidUtf8(text) && !isAscii(text)) return {TextEncoding::Utf8, 0};
+    return {TextEncoding::Gbk, 0};
+}
+
 ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {
-    const std::string_view text = bytes_;
-    if (text.starts_with(kUtf16LeBom)) {
-        encoding_ = TextEncoding::Utf16Le;
-        textBegin_ = kUtf16LeBom.size();
-    } else if (text.starts_with(kUtf16BeBom)) {
-        encoding_ = TextEncoding::Utf16Be;
-        textBegin_ = kUtf16BeBom.size();
-    } else if (text.starts_with(kUtf8Bom)) {
-        encoding_ = TextEncoding::Utf8;
-        textBegin_ = kUtf8Bom.size();
-    } else if (isValidUtf8(text) && !isAscii(text)) {
-        encoding_ = TextEncoding::Utf8;
-    }
+    const Guess guess = guessEncoding(bytes_);
+    encoding_ = guess.encoding;
+    textBegin_ = guess.bomSize;
     unitSize_ = encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be ? 2 : 1;
     findTextBounds();
     parseLines();
@@ -185,6 +183,18 @@ std::optional<std::string> ProfileText::encode(std::string_view utf8) const {
 
 std::optional<std::string> ProfileText::withValue(std::string_view section, std::string_view key,
                                                   std::string_view value) const {
+    auto edited = edit(section, key, value);
+    // Without a byte-order mark the encoding is a guess from the whole file,
+    // so an edit could flip it: replacing the one invalid UTF-8 sequence of a
+    // file read as GBK makes it read as UTF-8, and a GBK value can happen to
+    // be valid UTF-8. Either way every other line would then read differently.
+    // Such an edit is refused rather than made.
+    if (edited && guessEncoding(*edited).encoding != encoding_) return std::nullopt;
+    return edited;
+}
+
+std::optional<std::string> ProfileText::edit(std::string_view section, std::string_view key,
+                                             std::string_view value) const {
     section = trimProfileBlanks(section);
     key = trimProfileBlanks(key);
     if (!isWritableSectionName(section) || !isWritableKeyName(key) || holdsLineBreakOrNul(value)) {

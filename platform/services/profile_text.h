@@ -38,7 +38,8 @@ class ProfileText {
     // key added at the end of its section, or a new section appended. Added
     // lines end as the file's lines do (CR LF in a file without any).
     // nullopt when a name or the value cannot be written (line breaks, '=' in
-    // the key, or a character the file's encoding cannot hold).
+    // the key, or a character the file's encoding cannot hold), or when the
+    // edited file would be read in another encoding than this one.
     std::optional<std::string> withValue(std::string_view section, std::string_view key,
                                          std::string_view value) const;
 
@@ -53,11 +54,18 @@ class ProfileText {
         std::string name;            // section or key, trimmed, UTF-8
         std::string value;           // text after '=', UTF-8
     };
+    struct Guess {
+        TextEncoding encoding = TextEncoding::Gbk;
+        std::size_t bomSize = 0;
+    };
     struct KeyPlace {
         std::optional<std::size_t> sectionLine;
         std::optional<std::size_t> keyLine;
     };
 
+    static Guess guessEncoding(std::string_view text);
+    std::optional<std::string> edit(std::string_view section, std::string_view key,
+                                    std::string_view value) const;
     char16_t unitAt(std::size_t offset) const;
     bool isBreakAt(std::size_t offset) const;
     std::size_t findUnit(char16_t unit, std::size_t from, std::size_t to) const;

@@ -447,6 +447,51 @@ TEST(SettingsWriteRefused, LeavesFileUnchanged) {
     }
 }
 
+// Without a byte-order mark the encoding is guessed from the whole file, so
+// an edit that would flip the guess is refused: every other line would read
+// differently afterwards.
+TEST(SettingsWriteRefused, EditThatWouldChangeHowTheFileIsRead) {
+    struct Case {
+        const char* name;
+        std::string bytes, section, key, value;
+    };
+    const Case cases[] = {
+        // Found by fuzzing: a UTF-8 file with one damaged value reads as GBK.
+        // Overwriting that value would leave valid UTF-8, and the Chinese keys
+        // would suddenly read as UTF-8.
+        {"RepairingTheOnlyInvalidUtf8",
+         kInstrumentIni +
+             "[Devices]\nPowerOff=exit\xF3\xF5\xBA\x87\x8F\x90\x8D\x8BRoot=/media/usb\n",
+         "Devices", "PowerOff", "30"},
+        // 系统 is CF B5 CD B3 in GBK, which is also valid UTF-8 (U+03F5 U+0373):
+        // written into an ASCII file it would read back as "ϵͳ".
+        {"GbkValueThatIsValidUtf8", "[Linux]\nSerialDevice=/dev/ttyS1\n", "Linux", "Name", "系统"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("korvan.ini");
+        writeBytes(path, c.bytes);
+        const std::string before = SettingsFile(path).read(c.section, c.key, "<fallback>");
+        EXPECT_FALSE(SettingsFile(path).write(c.section, c.key, c.value));
+        EXPECT_EQ(readBytes(path), c.bytes);
+        EXPECT_EQ(SettingsFile(path).read(c.section, c.key, "<fallback>"), before);
+        EXPECT_EQ(filesIn(folder.path()), 1u) << "temporary left";
+    }
+}
+
+// The damaged file above still takes edits that keep it read as GBK.
+TEST(SettingsWriteGbk, DamagedUtf8FileTakesEditsThatKeepItsReading) {
+    TempFolder folder;
+    const std::string path = folder.file("korvan.ini");
+    const std::string bytes = "[Devices]\nBoard=sim\nPowerOff=exit\xF3\xF5\n";
+    writeBytes(path, bytes);
+    SettingsFile settings(path);
+    ASSERT_TRUE(settings.write("Devices", "Board", "usb"));
+    EXPECT_EQ(readBytes(path), "[Devices]\nBoard=usb\nPowerOff=exit\xF3\xF5\n");
+    EXPECT_EQ(settings.read("Devices", "PowerOff", ""), "exit篚");  // F3 F5 in GBK
+}
+
 TEST(SettingsWriteRefused, OversizedFile) {
     TempFolder folder;
     const std::string path = folder.file("korvan.ini");
