@@ -111,6 +111,21 @@ constexpr std::int32_t roundThirdOfBytes(std::uint32_t sum) {
     return static_cast<std::int32_t>(((sum + 1) * 43691u) >> 17);
 }
 
+// Two steps of the smoothing at once. A step is y' = floor((y + a + 1) / 3),
+// where a is the sum of the two samples beside it, and since
+// floor((floor(n / 3) + m) / 3) = floor((n + 3 m) / 9) for whole n, m >= 0,
+// the step after it is y'' = floor((y + a + 1 + 3 (b + 1)) / 9): it waits for
+// y, not for y', which halves the recurrence's critical path. The sums stay
+// below 2,300, where the compiler's multiply-and-shift for / 9 is exact.
+struct TwoSteps {
+    std::uint32_t first;
+    std::uint32_t second;
+};
+constexpr TwoSteps twoSmoothingSteps(std::uint32_t previous, std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t n = previous + a + 1;
+    return {n / 3u, (n + 3 * (b + 1)) / 9u};
+}
+
 }  // namespace
 
 bool smoothedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip,
@@ -123,12 +138,22 @@ bool smoothedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip,
     std::uint32_t previous1 = point[0], previous2 = point[1];
     ch1[0] = static_cast<std::int32_t>(previous1);
     ch2[0] = static_cast<std::int32_t>(previous2);
-    for (std::size_t i = 1; i + 1 < count; ++i) {
+    std::size_t i = 1;
+    for (; i + 2 < count; i += 2) {
         const std::uint8_t* at = point + 2 * i;
-        previous1 = static_cast<std::uint32_t>(roundThirdOfBytes(previous1 + at[0] + at[2]));
-        previous2 = static_cast<std::uint32_t>(roundThirdOfBytes(previous2 + at[1] + at[3]));
-        ch1[i] = static_cast<std::int32_t>(previous1);
-        ch2[i] = static_cast<std::int32_t>(previous2);
+        const TwoSteps one = twoSmoothingSteps(previous1, at[0] + at[2], at[2] + at[4]);
+        const TwoSteps two = twoSmoothingSteps(previous2, at[1] + at[3], at[3] + at[5]);
+        ch1[i] = static_cast<std::int32_t>(one.first);
+        ch1[i + 1] = static_cast<std::int32_t>(one.second);
+        ch2[i] = static_cast<std::int32_t>(two.first);
+        ch2[i + 1] = static_cast<std::int32_t>(two.second);
+        previous1 = one.second;
+        previous2 = two.second;
+    }
+    if (i + 1 < count) {  // an odd number of smoothed points: the last one alone
+        const std::uint8_t* at = point + 2 * i;
+        ch1[i] = roundThirdOfBytes(previous1 + at[0] + at[2]);
+        ch2[i] = roundThirdOfBytes(previous2 + at[1] + at[3]);
     }
     ch1[count - 1] = point[2 * (count - 1)];
     ch2[count - 1] = point[2 * (count - 1) + 1];
@@ -147,19 +172,18 @@ bool interpolatedFromReadout(std::span<const std::uint8_t> raw, std::size_t skip
     stretched[0] = static_cast<std::int32_t>(ch1At(0));
     ch2[0] = static_cast<std::int32_t>(ch2At(0));
     // Each round stretches one point of channel 1 and takes channel 2's
-    // recurrence two steps on; the stretching fills the time the recurrence
-    // waits for its previous result.
+    // recurrence two steps on in one; the stretching fills the time the
+    // recurrence waits for its previous result.
     std::uint32_t previous = ch2At(0);
     for (std::size_t j = 1; j < half; ++j) {
         const std::uint32_t pair = ch1At(j - 1) + ch1At(j);
         stretched[2 * j - 1] = roundHalf(pair);
         stretched[2 * j] = roundThirdOfBytes(pair + ch1At(j + 1));
-        previous = static_cast<std::uint32_t>(
-            roundThirdOfBytes(previous + ch2At(2 * j - 1) + ch2At(2 * j)));
-        ch2[2 * j - 1] = static_cast<std::int32_t>(previous);
-        previous = static_cast<std::uint32_t>(
-            roundThirdOfBytes(previous + ch2At(2 * j) + ch2At(2 * j + 1)));
-        ch2[2 * j] = static_cast<std::int32_t>(previous);
+        const TwoSteps steps = twoSmoothingSteps(previous, ch2At(2 * j - 1) + ch2At(2 * j),
+                                                 ch2At(2 * j) + ch2At(2 * j + 1));
+        ch2[2 * j - 1] = static_cast<std::int32_t>(steps.first);
+        ch2[2 * j] = static_cast<std::int32_t>(steps.second);
+        previous = steps.second;
     }
     stretched[count - 1] = static_cast<std::int32_t>(ch1At(half));
     ch2[count - 1] = static_cast<std::int32_t>(ch2At(count - 1));

@@ -122,6 +122,33 @@ TEST(FromReadoutTest, EqualsDeinterleaveThenTheTreatment) {
     }
 }
 
+// The smoothing takes two steps at a time; odd and even lengths end differently.
+TEST(FromReadoutTest, EveryShortLengthMatchesTheRule) {
+    std::mt19937 random(17);
+    std::vector<std::uint8_t> raw(2 * 40);
+    for (auto& b : raw) b = static_cast<std::uint8_t>(random());
+    for (std::size_t count = 3; count <= 13; ++count) {
+        SCOPED_TRACE(count);
+        Samples ch1(count), ch2(count), want1(count), want2(count);
+        pp::deinterleave(raw, 1, want1, want2);
+        Samples wantStretched(count);
+        // The reference stretches whole shots only; the general way is held to
+        // it on those by the tests above.
+        if (count % 2 == 0) pp::interpolate2x(want1, wantStretched);
+        ref::smoothRunning(want1);
+        ref::smoothRunning(want2);
+        ASSERT_TRUE(pp::smoothedFromReadout(raw, 1, ch1, ch2));
+        EXPECT_EQ(ch1, want1);
+        EXPECT_EQ(ch2, want2);
+        if (count % 2 == 0 && count >= 4) {
+            Samples stretched(count);
+            ASSERT_TRUE(pp::interpolatedFromReadout(raw, 1, stretched, ch2));
+            EXPECT_EQ(stretched, wantStretched);
+            EXPECT_EQ(ch2, want2);
+        }
+    }
+}
+
 TEST(FromReadoutTest, ShortReadOutsAndUnfitBuffersAreLeftToTheGeneralWay) {
     const std::vector<std::uint8_t> raw(2 * (100 + 20) - 1, 9);
     Samples ch1(20, -1), ch2(20, -1), shorter(19, -1), other(19, -1);
