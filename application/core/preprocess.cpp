@@ -115,15 +115,15 @@ constexpr std::int32_t roundThirdOfBytes(std::uint32_t sum) {
 // where a is the sum of the two samples beside it, and since
 // floor((floor(n / 3) + m) / 3) = floor((n + 3 m) / 9) for whole n, m >= 0,
 // the step after it is y'' = floor((y + a + 1 + 3 (b + 1)) / 9): it waits for
-// y, not for y', which halves the recurrence's critical path. The sums stay
-// below 2,300, where the compiler's multiply-and-shift for / 9 is exact.
+// y, not for y', which halves the recurrence's critical path. (An unsigned
+// division by a constant is itself a multiply and a shift.)
 struct TwoSteps {
     std::uint32_t first;
     std::uint32_t second;
 };
 constexpr TwoSteps twoSmoothingSteps(std::uint32_t previous, std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t n = previous + a + 1;
-    return {n / 3u, (n + 3 * (b + 1)) / 9u};
+    const std::uint32_t sum = previous + a;
+    return {static_cast<std::uint32_t>(roundThirdOfBytes(sum)), (sum + 1 + 3 * (b + 1)) / 9u};
 }
 
 }  // namespace
