@@ -74,6 +74,16 @@ TEST(VelocityTest, TheVelocityPutsTheFoundPointAtTheLength) {
                                   "from the length's last digit"),
               std::string::npos)
         << decimetres.out;
+    // 100 samples (1250 ns) to the echo, 110 m: 176 m/us again, and one sample
+    // in 100 is 1.76 m/us, one metre in 110 is 1.60 m/us.
+    const std::string near =
+        testing::writeWave(folder, "near.tdr", testing::syntheticRecord(100, 40));
+    const auto close = testing::run({"velocity", "--length", "110", near});
+    ASSERT_EQ(close.status, 0) << close.err;
+    EXPECT_NE(close.out.find("velocity: 176.00 m/us ± 1.76 m/us from one sample, ± 1.60 m/us "
+                             "from the length's last digit"),
+              std::string::npos)
+        << close.out;
 }
 
 TEST(VelocityTest, CablesOfFourVelocitiesGiveTheirOwn) {
