@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cable_physics.h"
 #include "front_end.h"
@@ -54,36 +55,41 @@ double numberAfter(const std::string& text, const std::string& after) {
     return value;
 }
 
+// Synthetic files at 12.5 ns and 160 m/us whose echo lies a known number of
+// samples after the launch; every figure below is worked out by hand.
 TEST(VelocityTest, TheVelocityPutsTheFoundPointAtTheLength) {
+    struct Case {
+        std::size_t samples;
+        const char* length;
+        std::string out;
+    };
+    const std::vector<Case> cases{
+        // 300 samples are 3750 ns; 330 m there and back in 3750 ns is 176 m/us;
+        // one sample in 300 is 176 / 300, one metre in 330 is 176 / 330.
+        {300, "330",
+         ": open circuit at sample 311, 3750.0 ns after the launch\n"
+         "velocity: 176.00 m/us ± 0.59 m/us from one sample, ± 0.53 m/us from the length's "
+         "last digit (the file says 160 m/us)\n"},
+        // 330.5 m: 176.27 m/us, and a last digit of 0.1 m is 176.27 / 3305.
+        {300, "330.5",
+         ": open circuit at sample 311, 3750.0 ns after the launch\n"
+         "velocity: 176.27 m/us ± 0.59 m/us from one sample, ± 0.05 m/us from the length's "
+         "last digit (the file says 160 m/us)\n"},
+        // 100 samples (1250 ns) and 110 m: 176 m/us again; one sample in 100 is
+        // 1.76 m/us, one metre in 110 is 1.60 m/us.
+        {100, "110",
+         ": open circuit at sample 111, 1250.0 ns after the launch\n"
+         "velocity: 176.00 m/us ± 1.76 m/us from one sample, ± 1.60 m/us from the length's "
+         "last digit (the file says 160 m/us)\n"},
+    };
     test_support::TempFolder folder;
-    // The echo 300 samples after the launch at 12.5 ns: 3750 ns. 330 m over
-    // 3750 ns there and back is 176 m/us; one sample in 300 is 176 / 300, and
-    // one metre in 330 is 176 / 330.
-    const std::string file =
-        testing::writeWave(folder, "known.tdr", testing::syntheticRecord(300, 40));
-    const auto metres = testing::run({"velocity", "--length", "330", file});
-    ASSERT_EQ(metres.status, 0) << metres.err;
-    EXPECT_EQ(metres.out, file +
-                              ": open circuit at sample 311, 3750.0 ns after the launch\n"
-                              "velocity: 176.00 m/us ± 0.59 m/us from one sample, ± 0.53 m/us "
-                              "from the length's last digit (the file says 160 m/us)\n");
-    // 330.5 m: 176.27 m/us, and a last digit of 0.1 m is 176.27 / 3305.
-    const auto decimetres = testing::run({"velocity", "--length", "330.5", file});
-    ASSERT_EQ(decimetres.status, 0) << decimetres.err;
-    EXPECT_NE(decimetres.out.find("velocity: 176.27 m/us ± 0.59 m/us from one sample, ± 0.05 m/us "
-                                  "from the length's last digit"),
-              std::string::npos)
-        << decimetres.out;
-    // 100 samples (1250 ns) to the echo, 110 m: 176 m/us again, and one sample
-    // in 100 is 1.76 m/us, one metre in 110 is 1.60 m/us.
-    const std::string near =
-        testing::writeWave(folder, "near.tdr", testing::syntheticRecord(100, 40));
-    const auto close = testing::run({"velocity", "--length", "110", near});
-    ASSERT_EQ(close.status, 0) << close.err;
-    EXPECT_NE(close.out.find("velocity: 176.00 m/us ± 1.76 m/us from one sample, ± 1.60 m/us "
-                             "from the length's last digit"),
-              std::string::npos)
-        << close.out;
+    for (const Case& c : cases) {
+        const std::string file =
+            testing::writeWave(folder, "known.tdr", testing::syntheticRecord(c.samples, 40));
+        const auto answer = testing::run({"velocity", "--length", c.length, file});
+        EXPECT_EQ(answer.status, 0) << answer.err;
+        EXPECT_EQ(answer.out, file + c.out) << c.length;
+    }
 }
 
 TEST(VelocityTest, CablesOfFourVelocitiesGiveTheirOwn) {
