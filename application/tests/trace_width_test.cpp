@@ -55,11 +55,11 @@ TEST(TraceWidthTest, GivesNoWidthWithoutAVelocityAndAnIntervalToCountWith) {
     };
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
+    // 1e-300 m/us gives 3e302 samples a metre, 1e-300 ns 1.25e301: no 32-bit
+    // count holds such a width.
     const Case cases[] = {
-        {0, 12.5},     {-160, 12.5}, {nan, 12.5}, {inf, 12.5},    {160, 0},
-        {160, -6.25},  {160, nan},   {160, inf},  {1e-300, 12.5},  // 3e302 samples a metre: no
-                                                                   // 32-bit count holds the width
-        {160, 1e-300},
+        {0, 12.5}, {-160, 12.5}, {nan, 12.5}, {inf, 12.5}, {1e-300, 12.5},
+        {160, 0},  {160, -6.25}, {160, nan},  {160, inf},  {160, 1e-300},
     };
     for (const Case& c : cases) {
         std::int32_t width = 77;
