@@ -6,7 +6,15 @@
 
 namespace korvan::app {
 
-double captionNumber(std::string_view caption) {
+namespace {
+
+struct LeadingNumber {
+    double value = 0;
+    // The caption after the number.
+    std::string_view rest;
+};
+
+LeadingNumber leadingNumber(std::string_view caption) {
     std::size_t i = 0;
     while (i < caption.size() && (caption[i] == ' ' || caption[i] == '\t')) ++i;
     std::string number;
@@ -22,8 +30,19 @@ double captionNumber(std::string_view caption) {
             break;
         }
     }
-    if (number.empty() || number == ".") return 0;
-    return std::strtod(number.c_str(), nullptr);
+    if (number.empty() || number == ".") return {0, caption.substr(i)};
+    return {std::strtod(number.c_str(), nullptr), caption.substr(i)};
+}
+
+}  // namespace
+
+double captionNumber(std::string_view caption) {
+    return leadingNumber(caption).value;
+}
+
+double captionNanoseconds(std::string_view caption) {
+    const LeadingNumber n = leadingNumber(caption);
+    return n.rest.starts_with("us") ? n.value * 1000 : n.value;
 }
 
 }  // namespace korvan::app

@@ -1,5 +1,6 @@
 #include "display/fault_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -12,8 +13,6 @@ namespace {
 // What ends the search as "Failure": the instrument's run-time errors.
 struct SearchFault {};
 
-// The last peak index a 16-bit integer holds.
-constexpr std::int32_t PeakLimit = 32767;
 // Slopes over this many samples back.
 constexpr std::int32_t SlopeSpan = 10;
 // Waves agree within this many counts (stable arc with a held wave).
@@ -85,25 +84,33 @@ class Search {
     bool heldWave() const { return in_.waveBShown && in_.methodStep == 1; }
 
     void window(FaultSearchResult& result) {
-        // The round trip over the display range in ns, as samples, twice over.
+        // The round trip over the display range in ns, as samples, twice over;
+        // on long ranges that reaches past the recording, which then ends it.
         const double roundTripNs = divide(static_cast<double>(in_.lScope) * 2000, in_.velocity);
         end_ = divide(roundTripNs, in_.sampleInterval) * 2;
-        start_ = captionNumber(in_.pulseWidthCaption) / 5 + static_cast<double>(in_.cursorMinX);
+        const auto lastSample = static_cast<double>(in_.waveA.size()) - 1;
+        if (end_ > lastSample) end_ = lastSample;
+        // The launch lasts the pulse width: a fifth of it in nanoseconds, as
+        // samples, keeps the window clear of the launch at every width.
+        start_ =
+            captionNanoseconds(in_.pulseWidthCaption) / 5 + static_cast<double>(in_.cursorMinX);
         result.windowStart = start_;
+    }
+
+    std::int64_t deviation(std::int64_t i) const {
+        return std::llabs(heldWave() ? std::int64_t{sample(in_.waveA, i)} - sample(in_.waveB, i)
+                                     : std::int64_t{sample(in_.waveA, i)} -
+                                           static_cast<std::int64_t>(reference_));
     }
 
     void findPeak(FaultSearchResult& result) {
         reference_ = sample(in_.waveA, 3);
-        std::int64_t best = 0;
+        best_ = 0;
         const std::int64_t last = boundIndex(end_);
         for (std::int64_t i = boundIndex(start_); i <= last; ++i) {
-            const std::int64_t deviation =
-                std::llabs(heldWave() ? std::int64_t{sample(in_.waveA, i)} - sample(in_.waveB, i)
-                                      : std::int64_t{sample(in_.waveA, i)} -
-                                            static_cast<std::int64_t>(reference_));
-            if (deviation > best) {
-                if (i > PeakLimit) throw SearchFault{};
-                best = deviation;
+            const std::int64_t d = deviation(i);
+            if (d > best_) {
+                best_ = d;
                 result.peak = static_cast<std::int32_t>(i);
             }
         }
@@ -143,7 +150,9 @@ class Search {
     std::optional<std::int32_t> onsetBySlope(std::int32_t peak) const {
         std::vector<std::int16_t> slope(SlopeLength, 0);
         const std::int64_t first = boundIndex(start_);
-        for (std::int64_t i = first; i <= peak; ++i) {
+        // A peak past the slope array has its slopes up to the array's end.
+        const std::int64_t lastSlope = std::min<std::int64_t>(peak, SlopeLength - 1);
+        for (std::int64_t i = first; i <= lastSlope; ++i) {
             if (in_.stopRequested) return std::nullopt;
             if (i < 0 || i >= SlopeLength) throw SearchFault{};
             double s = 0;
@@ -155,13 +164,13 @@ class Search {
             slope[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(s);
         }
 
+        // Counts up to the whole window: more than 16 bits hold once the peak
+        // lies past sample 32767.
         std::vector<std::int32_t> histogram(2 * HistogramLimit + 1, 0);
-        for (std::int64_t i = first; i <= peak; ++i) {
+        for (std::int64_t i = first; i <= lastSlope; ++i) {
             const std::int32_t value = slope[static_cast<std::size_t>(i)];
             if (std::abs(value) > HistogramLimit) throw SearchFault{};
-            auto& count = histogram[static_cast<std::size_t>(value + HistogramLimit)];
-            if (count == PeakLimit) throw SearchFault{};
-            ++count;
+            ++histogram[static_cast<std::size_t>(value + HistogramLimit)];
         }
 
         std::int32_t typical = UndefinedTypicalSlope;
@@ -174,16 +183,31 @@ class Search {
             }
         }
 
-        std::int32_t l = peak;
+        auto l = static_cast<std::int32_t>(std::min<std::int64_t>(topStart(peak), lastSlope));
         while (l >= 0 && std::abs(slope[static_cast<std::size_t>(l)] - typical) > SlopeTolerance)
             --l;
         return l;
+    }
+
+    // The first sample of the echo's top: back from the peak while the
+    // deviation stays at least half the peak's. A wide pulse's echo has a flat
+    // top whose own slope is the trace's typical one, so a walk from anywhere
+    // on it would stop there; from here the walk starts on the rising edge. A
+    // rounded echo's upper half has no typical slope, so the walk from here
+    // ends where the walk from the peak ends.
+    std::int64_t topStart(std::int64_t peak) const {
+        const std::int64_t first = boundIndex(start_);
+        std::int64_t k = peak;
+        while (k > first && 2 * deviation(k - 1) >= best_) --k;
+        return k;
     }
 
     const FaultSearchInput& in_;
     double start_ = 0;
     double end_ = 0;
     double reference_ = 0;
+    // The peak's deviation.
+    std::int64_t best_ = 0;
 };
 
 }  // namespace

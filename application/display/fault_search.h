@@ -4,13 +4,15 @@
 // its sign and the walk back from that peak to where the reflection starts.
 // FindFault (display/find_fault.h) shows what this finds.
 //
-// The search keeps the instrument's integer arithmetic on purpose: the peak and
-// the onset are 16-bit sample indexes, the slopes 16-bit sums rounded at every
-// step, the histogram spans -500..500. Whatever those types cannot hold (an
-// index past the arrays, a peak past 32767, a slope outside the histogram), and
-// a velocity or sample interval of 0, ends the search as a failure instead of
-// reading or writing outside the data, which is what the operator's "Failure"
-// word reports.
+// The search keeps the instrument's integer arithmetic on purpose: the slopes
+// are 16-bit sums rounded at every step, the histogram spans -500..500. The
+// peak and the onset are sample indexes that reach the end of the recording,
+// so a long cable's echo is found wherever it lies. The window ends at the
+// recording's last sample, and the slopes at the slope array's last entry.
+// Whatever is left that the types cannot hold (an index before the trace, a
+// slope outside the histogram), and a velocity or sample interval of 0, ends
+// the search as a failure instead of reading or writing outside the data,
+// which is what the operator's "Failure" word reports.
 
 #include <cstdint>
 #include <optional>
@@ -43,7 +45,8 @@ struct FaultSearchInput {
     std::int32_t lScope = 0;
     double velocity = 0;
     double sampleInterval = 0;
-    // Caption of lblPulseWidth ("200ns", "1us"): its leading number moves the window start.
+    // Caption of lblPulseWidth ("200ns", "1us"): the pulse width in ns with
+    // its unit; a fifth of it, as samples, moves the window start.
     std::string_view pulseWidthCaption;
     float cursorMinX = 0;
     // The abort flag (TimerFault's tag reads "stop"), honoured after the peak

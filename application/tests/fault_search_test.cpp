@@ -98,14 +98,17 @@ TEST(FaultSearch, AReflectionRightAtTheWindowStartIsNoFind) {
     EXPECT_EQ(r.kind, FaultKind::Short);
 }
 
-TEST(FaultSearch, TheWindowStartsAtAFifthOfThePulseCaptionsNumberPastTheCursorLimit) {
+// The launch lasts the pulse width: the window starts a fifth of the width in
+// nanoseconds, as samples, past the cursor limit, whatever the caption's unit.
+TEST(FaultSearch, TheWindowStartsAtAFifthOfThePulseWidthInNanosecondsPastTheCursorLimit) {
     struct Case {
         std::string caption;
         float cursorMinX;
         double start;
     };
-    for (const Case& c : {Case{"200ns", 10, 50}, Case{"1us", 10, 10.2}, Case{"50ns", 0, 10},
-                          Case{"10us", 10, 12}, Case{"", 10, 10}}) {
+    for (const Case& c :
+         {Case{"200ns", 10, 50}, Case{"1us", 10, 210}, Case{"1us", 0, 200}, Case{"50ns", 0, 10},
+          Case{"500ns", 10, 110}, Case{"2us", 10, 410}, Case{"10us", 10, 2010}, Case{"", 10, 10}}) {
         Trace t;
         t.in.pulseWidthCaption = c.caption;
         t.in.cursorMinX = c.cursorMinX;
@@ -118,6 +121,38 @@ TEST(FaultSearch, CaptionNumbersAreReadLikeTheInstrumentsOwnNumberRule) {
     EXPECT_DOUBLE_EQ(captionNumber(" 2us"), 2);
     EXPECT_DOUBLE_EQ(captionNumber("1.5us"), 1.5);
     EXPECT_DOUBLE_EQ(captionNumber("ns"), 0);
+}
+
+TEST(FaultSearch, PulseWidthCaptionsAreReadInNanoseconds) {
+    EXPECT_DOUBLE_EQ(captionNanoseconds("50ns"), 50);
+    EXPECT_DOUBLE_EQ(captionNanoseconds("500ns"), 500);
+    EXPECT_DOUBLE_EQ(captionNanoseconds("1us"), 1000);
+    EXPECT_DOUBLE_EQ(captionNanoseconds("10us"), 10000);
+    EXPECT_DOUBLE_EQ(captionNanoseconds(" 2us"), 2000);
+    EXPECT_DOUBLE_EQ(captionNanoseconds("1.5us"), 1500);
+    EXPECT_DOUBLE_EQ(captionNanoseconds("200"), 200);
+    EXPECT_DOUBLE_EQ(captionNanoseconds("us"), 0);
+    EXPECT_DOUBLE_EQ(captionNanoseconds(""), 0);
+}
+
+// A microsecond pulse's launch (160 samples at 6.25 ns for "1us") lies before
+// the window, which starts at 210: the echo is the strongest deviation.
+TEST(FaultSearch, AMicrosecondPulsesLaunchLiesBeforeTheWindow) {
+    struct Case {
+        std::string caption;
+        std::size_t launchSamples;
+    };
+    for (const Case& c : {Case{"1us", 160}, Case{"2us", 320}, Case{"10us", 1600}}) {
+        Trace t;
+        t.in.pulseWidthCaption = c.caption;
+        t.in.lScope = 5000;
+        t.level(11, 10 + c.launchSamples, 250);
+        t.level(4011, 4200, 100);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << c.caption;
+        EXPECT_EQ(r.kind, FaultKind::Short) << c.caption;
+        EXPECT_EQ(r.onset, 4010) << c.caption;
+    }
 }
 
 TEST(FaultSearch, ThePulseCurrentMethodIsNotSearched) {
@@ -143,24 +178,11 @@ TEST(FaultSearch, RunTimeFaultsEndTheSearchAsAFailure) {
     const std::vector<Case> cases{
         {"velocity 0", [](Trace& t) { t.in.velocity = 0; }, false, false},
         {"sample interval 0", [](Trace& t) { t.in.sampleInterval = 0; }, false, false},
-        // 50,000 m at 160 m/us and 12.5 ns: the window reaches sample 100,000.
-        {"window past the arrays",
-         [](Trace& t) {
-             t.in.lScope = 50000;
-             t.in.sampleInterval = 12.5;
-         },
-         true, false},
-        {"peak past 32767",
-         [](Trace& t) {
-             t.in.lScope = 15000;
-             t.level(40000, 40100, 60);
-         },
-         true, false},
-        // "1us" without the cursor limit starts the window at sample 0: the
-        // slope there would reach back before the trace.
+        // Without a pulse width and without the cursor limit the window starts
+        // at sample 0: the slope there would reach back before the trace.
         {"slope before the trace",
          [](Trace& t) {
-             t.in.pulseWidthCaption = "1us";
+             t.in.pulseWidthCaption = "";
              t.in.cursorMinX = 0;
              t.level(600, 700, 100);
          },
@@ -206,6 +228,174 @@ TEST(FaultSearch, AWindowWithoutATypicalSlopeFindsNothing) {
     EXPECT_EQ(r.end, SearchEnd::NoFind);
     EXPECT_EQ(r.peak, 400);
     EXPECT_EQ(r.onset, 49);
+}
+
+// The window reaches twice the range's round trip. At 6.25 ns and 160 m/us
+// that is 640 samples per 160 m of range: 16,384 m reach sample 65,536, the
+// last of the recording, and every longer range reaches past it. Such a window
+// ends at the recording's last sample.
+TEST(FaultSearch, AWindowPastTheRecordingEndsAtItsLastSample) {
+    struct Case {
+        std::int32_t lScope;
+        double sampleInterval;
+    };
+    for (const Case& c :
+         {Case{16384, 6.25}, Case{16385, 6.25}, Case{24000, 6.25}, Case{50000, 12.5}}) {
+        Trace t;
+        t.in.lScope = c.lScope;
+        t.in.sampleInterval = c.sampleInterval;
+        t.level(600, 700, 100);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << c.lScope;
+        EXPECT_EQ(r.onset, 599) << c.lScope;
+    }
+}
+
+// The recording's last sample belongs to the window; the slopes end at the
+// slope array's last entry, 65,525, so the walk back starts there.
+TEST(FaultSearch, AnEchoAtTheRecordingsLastSampleIsFound) {
+    Trace t;
+    t.in.lScope = 50000;
+    t.in.sampleInterval = 12.5;
+    // A ramp up to the last sample, 2 counts a sample from 65,500 on.
+    for (std::size_t i = 65500; i < Instrument::WaveLength; ++i)
+        t.a[i] = Baseline + 2 * static_cast<std::int32_t>(i - 65499);
+    const auto r = t.search();
+    EXPECT_EQ(r.peak, 65536);
+    EXPECT_EQ(r.kind, FaultKind::Open);
+    EXPECT_EQ(r.end, SearchEnd::Found);
+    // 65,499 is the last sample on the baseline: its slopes look back on the baseline.
+    EXPECT_EQ(r.onset, 65499);
+}
+
+// A 40 km cable at 160 m/us and 12.5 ns has its echo near sample 40,000, past
+// what 16 bits hold; on a quiet trace nearly all of those 40,000 slopes are 0,
+// more than a 16-bit count holds.
+TEST(FaultSearch, AnEchoPastSample32767IsFound) {
+    for (const std::size_t echo : {std::size_t{32767}, std::size_t{32768}, std::size_t{40011}}) {
+        Trace t;
+        t.in.lScope = 50000;
+        t.in.sampleInterval = 12.5;
+        t.level(echo, echo + 300, 100);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << echo;
+        EXPECT_EQ(r.peak, static_cast<std::int32_t>(echo));
+        EXPECT_EQ(r.onset, static_cast<std::int32_t>(echo) - 1);
+    }
+}
+
+// The onset must lie 12 samples or more past the window start (50 here).
+TEST(FaultSearch, TheOnsetMustLieTwelveSamplesPastTheWindowStart) {
+    struct Case {
+        std::size_t echo;
+        SearchEnd end;
+        std::int32_t onset;
+    };
+    for (const Case& c : {Case{62, SearchEnd::NoFind, 61}, Case{63, SearchEnd::Found, 62}}) {
+        Trace t;
+        t.level(c.echo, c.echo + 100, 100);
+        const auto r = t.search();
+        EXPECT_EQ(r.onset, c.onset) << c.echo;
+        EXPECT_EQ(r.end, c.end) << c.echo;
+    }
+}
+
+// Where the walk back from the peak ends, by the echo's shape. It starts
+// below the echo's top, where the deviation falls under half the peak's, and
+// stops at the first sample whose slope lies within 1 of the trace's typical
+// slope (0 on a flat trace).
+TEST(FaultSearch, TheWalkBackEndsWhereTheEchoLeavesTheBaseline) {
+    struct Case {
+        const char* name;
+        void (*shape)(Trace&);
+        std::int32_t peak;
+        std::int32_t onset;
+    };
+    const std::vector<Case> cases{
+        // Before the edge come a sample of slope 2 (129 after 128 and a dip to
+        // 127: 1 + 2/2, then 1/3 .. 1/10 round away) and one of slope 1 (128
+        // after the dip: 1, then 0/2 .. 0/10). The walk stops at the slope 1.
+        {"slopes of typical + 2, then + 1, before the edge",
+         [](Trace& t) {
+             t.a[798] = 127;
+             t.a[799] = 128;
+             t.a[800] = 129;
+             t.a[801] = 140;
+             t.a[802] = 160;
+             t.level(803, 900, 180);
+         },
+         803, 799},
+        // A wide pulse's echo has a flat top; with noise its strongest sample
+        // lies anywhere on it, and the slope there, over ten samples of the
+        // top, is the trace's typical one: a walk from the peak would stop at
+        // 869, on the top.
+        {"flat top",
+         [](Trace& t) {
+             t.a[800] = 140;
+             t.a[801] = 152;
+             t.a[802] = 164;
+             t.level(803, 900, 170);
+             t.a[870] = 171;
+         },
+         870, 799},
+        // A rounded echo has no top to cross: the walk from its peak reaches
+        // 799 on its own, and so does the walk from 804 (149, over half the
+        // peak's 42 counts).
+        {"rounded",
+         [](Trace& t) {
+             const std::int32_t rounded[] = {129, 131, 135, 141, 149, 157, 163, 167, 169, 170,
+                                             169, 167, 163, 157, 149, 141, 135, 131, 129};
+             for (std::size_t k = 0; k < std::size(rounded); ++k) t.a[800 + k] = rounded[k];
+         },
+         809, 799},
+    };
+    for (const Case& c : cases) {
+        Trace t;
+        c.shape(t);
+        const auto r = t.search();
+        EXPECT_EQ(r.peak, c.peak) << c.name;
+        EXPECT_EQ(r.end, SearchEnd::Found) << c.name;
+        EXPECT_EQ(r.onset, c.onset) << c.name;
+    }
+}
+
+// The top is where the deviation is at least half the peak's: a shelf at
+// exactly half the echo (20 of 40 counts) belongs to the top, so the walk
+// starts before it; a shelf one count lower does not, and the walk, starting
+// above it, stops on it.
+TEST(FaultSearch, TheTopReachesDownToHalfThePeaksDeviation) {
+    struct Case {
+        std::int32_t shelf;
+        std::int32_t onset;
+    };
+    for (const Case& c : {Case{Baseline + 20, 799}, Case{Baseline + 19, 829}}) {
+        Trace t;
+        t.level(800, 829, c.shelf);
+        t.level(830, 900, Baseline + 40);
+        const auto r = t.search();
+        EXPECT_EQ(r.peak, 830);
+        EXPECT_EQ(r.end, SearchEnd::Found);
+        EXPECT_EQ(r.onset, c.onset) << c.shelf;
+    }
+}
+
+// The slopes go into a histogram of -500..500; a steeper one is a failure.
+// A step of 172 counts whose sample before lies 3 counts up adds up to a slope
+// of 500 (169, then 86 .. 17 over 2 .. 10 samples, rounded at every step); 174
+// counts with 8 up to 501.
+TEST(FaultSearch, ASlopeBeyond500EndsTheSearchAsAFailure) {
+    struct Case {
+        std::int32_t step;
+        std::int32_t before;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{172, 3, SearchEnd::Found}, Case{174, 8, SearchEnd::Failed}}) {
+        Trace t;
+        t.level(0, Instrument::WaveLength - 1, 40);
+        t.a[599] = 40 + c.before;
+        t.level(600, 700, 40 + c.step);
+        EXPECT_EQ(t.search().end, c.end) << c.step;
+    }
 }
 
 class HeldWave : public ::testing::Test {

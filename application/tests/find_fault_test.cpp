@@ -90,11 +90,24 @@ TEST_F(FindFaultTest, NoFindLeavesTheEndCursorIndexAsItWas) {
     EXPECT_EQ(app->state().WorkSelect, 11);
 }
 
-TEST_F(FindFaultTest, AWindowPastTheRecordingEndsInFailureWithTheCursorAtItsStart) {
+TEST_F(FindFaultTest, AWindowPastTheRecordingEndsAtItsLastSample) {
     english();
     shortAt(600);
     app->state().LScope = 50000;  // the window would reach sample 64,000 x 2
     app->state().SampleInterval = 12.5;
+    control("lblFaultType").click();
+    EXPECT_EQ(word(), "Short Circuit");
+    EXPECT_DOUBLE_EQ(endCursor(), 600);
+    EXPECT_EQ(app->state().T2, 600);
+    EXPECT_EQ(app->state().WorkSelect, 11);
+}
+
+TEST_F(FindFaultTest, AFailureLeavesTheEndCursorAtTheWindowStart) {
+    english();
+    // A full-scale step: its slope lies outside the histogram.
+    auto& a = app->state().WaveA;
+    std::fill(a.begin(), a.begin() + 600, 0);
+    std::fill(a.begin() + 600, a.begin() + 700, 255);
     control("lblFaultType").click();
     EXPECT_EQ(word(), "Failure");
     EXPECT_DOUBLE_EQ(endCursor(), 50);
