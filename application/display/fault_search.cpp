@@ -88,8 +88,7 @@ class Search {
         // on long ranges that reaches past the recording, which then ends it.
         const double roundTripNs = divide(static_cast<double>(in_.lScope) * 2000, in_.velocity);
         end_ = divide(roundTripNs, in_.sampleInterval) * 2;
-        const auto lastSample = static_cast<double>(in_.waveA.size()) - 1;
-        if (end_ > lastSample) end_ = lastSample;
+        if (end_ > RecordingLastSample) end_ = RecordingLastSample;
         // The launch lasts the pulse width: a fifth of it in nanoseconds, as
         // samples, keeps the window clear of the launch at every width.
         start_ =

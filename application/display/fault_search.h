@@ -8,7 +8,7 @@
 // are 16-bit sums rounded at every step, the histogram spans -500..500. The
 // peak and the onset are sample indexes that reach the end of the recording,
 // so a long cable's echo is found wherever it lies. The window ends at the
-// recording's last sample, and the slopes at the slope array's last entry.
+// recording's last sample, the slopes at the slope array's last entry.
 // Whatever is left that the types cannot hold (an index before the trace, a
 // slope outside the histogram), and a velocity or sample interval of 0, ends
 // the search as a failure instead of reading or writing outside the data,
@@ -67,6 +67,9 @@ struct FaultSearchResult {
     std::int32_t onset = 0;
 };
 
+// The last sample of a recording: a capture writes indexes 0..65535 of the
+// wave arrays; their last index, 65536, holds no sample.
+inline constexpr std::int32_t RecordingLastSample = 65535;
 // Number of samples of the slope array; indexes 0..SlopeLength - 1.
 inline constexpr std::int32_t SlopeLength = 65526;
 // Histogram of slope values, indexes -HistogramLimit..HistogramLimit.

@@ -231,19 +231,21 @@ TEST(FaultSearch, AWindowWithoutATypicalSlopeFindsNothing) {
 }
 
 // The window reaches twice the range's round trip. At 6.25 ns and 160 m/us
-// that is 640 samples per 160 m of range: 16,384 m reach sample 65,536, the
-// last of the recording, and every longer range reaches past it. Such a window
-// ends at the recording's last sample.
+// that is 4 samples per metre of range: 16,383 m reach sample 65,532 and
+// 16,384 m sample 65,536, past the recording's last sample, 65,535. Such a
+// window ends there.
 TEST(FaultSearch, AWindowPastTheRecordingEndsAtItsLastSample) {
     struct Case {
         std::int32_t lScope;
         double sampleInterval;
     };
     for (const Case& c :
-         {Case{16384, 6.25}, Case{16385, 6.25}, Case{24000, 6.25}, Case{50000, 12.5}}) {
+         {Case{16383, 6.25}, Case{16384, 6.25}, Case{24000, 6.25}, Case{50000, 12.5}}) {
         Trace t;
         t.in.lScope = c.lScope;
         t.in.sampleInterval = c.sampleInterval;
+        // A capture leaves the arrays' last index at 0.
+        t.a[65536] = 0;
         t.level(600, 700, 100);
         const auto r = t.search();
         EXPECT_EQ(r.end, SearchEnd::Found) << c.lScope;
@@ -251,17 +253,19 @@ TEST(FaultSearch, AWindowPastTheRecordingEndsAtItsLastSample) {
     }
 }
 
-// The recording's last sample belongs to the window; the slopes end at the
-// slope array's last entry, 65,525, so the walk back starts there.
+// The recording's last sample, 65,535, belongs to the window; the arrays'
+// index 65,536 holds no sample (a capture leaves it 0) and does not. The
+// slopes end at the slope array's last entry, 65,525.
 TEST(FaultSearch, AnEchoAtTheRecordingsLastSampleIsFound) {
     Trace t;
     t.in.lScope = 50000;
     t.in.sampleInterval = 12.5;
     // A ramp up to the last sample, 2 counts a sample from 65,500 on.
-    for (std::size_t i = 65500; i < Instrument::WaveLength; ++i)
+    for (std::size_t i = 65500; i <= 65535; ++i)
         t.a[i] = Baseline + 2 * static_cast<std::int32_t>(i - 65499);
+    t.a[65536] = 0;
     const auto r = t.search();
-    EXPECT_EQ(r.peak, 65536);
+    EXPECT_EQ(r.peak, 65535);
     EXPECT_EQ(r.kind, FaultKind::Open);
     EXPECT_EQ(r.end, SearchEnd::Found);
     // 65,499 is the last sample on the baseline: its slopes look back on the baseline.

@@ -10,9 +10,10 @@
 // korvanscan's own frmMain on the virtual event loop, so a sweep of hundreds of
 // captures takes minutes rather than hours of real time.
 //
-// Usage: accuracy_sweep [OUTPUT.md]   (default: print only)
+// Usage: accuracy_sweep [OUTPUT.md [PLOT.png]]   (default: print only)
 // Prints the share of cases within +-(1 % of the distance + 1 sample), the
-// worst errors, and writes the table as Markdown when a file is named.
+// worst errors, writes the table as Markdown when a file is named, and the
+// errors as a picture when a second one is.
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +40,12 @@
 #include "root/frm_main.h"
 #include "services/fake_power_off.h"
 #include "shot_renderer.h"
+
+#if KORVAN_ACCURACY_PLOT
+#include <QGuiApplication>
+
+#include "accuracy_plot.h"
+#endif
 
 namespace {
 
@@ -174,13 +181,10 @@ class Instrument {
         const auto r = korvan::app::searchFault(korvan::app::faultSearchInputOf(st, caption));
         o.end = r.end;
         const double echoSample = 11 + o.c.length / sampleMetres;
-        const double windowEnd = st.LScope * 2000.0 / st.Velocity / st.SampleInterval * 2;
         const double start = r.windowStart.value_or(0);
         if (r.end == SearchEnd::Found && std::abs(o.error) <= o.tolerance) {
             o.within = true;
             o.reason = "";
-        } else if (r.end == SearchEnd::Failed && windowEnd > 65536) {
-            o.reason = "window beyond the recording";
         } else if (r.end == SearchEnd::Failed && std::nearbyint(start) < 10) {
             o.reason = "window starts before sample 10";
         } else if (r.end == SearchEnd::Failed) {
@@ -215,27 +219,18 @@ class Instrument {
 // sample).
 const std::map<std::string, const char*> Explanations{
     {"launch is the strongest deviation",
-     "The window starts at a fifth of the number in the pulse-width caption past the cursor "
-     "limit: 0.2..2 samples for \"1us\"..\"10us\", because the caption's unit is not taken "
-     "into account. The window then begins inside the launch pulse, which is the strongest "
-     "deviation, so the search ends on the launch: \"No Find\", or a point a few metres out "
-     "(and the kind read from the launch, so shorts show as opens). This is the search as "
-     "specified; it is not changed."},
-    {"window beyond the recording",
-     "At 50,000 m the sample interval is 12.5 ns and the window reaches 4 x the range in "
-     "samples (72,727 at 220 m/us, 100,000 at 160 m/us), past the 65,537 samples of the wave: "
-     "the search ends with \"Failure\" on every cable that needs this range. The search as "
-     "specified; not changed."},
+     "The launch, or its tail, is still the strongest deviation in the window, which starts a "
+     "fifth of the pulse width in nanoseconds (as samples) past the cursor limit."},
     {"onset walk stopped late",
-     "Wide pulses give echoes with a flat top dozens of samples long. With noise the strongest "
-     "sample lies anywhere on that top, and the walk back from it stops at the first sample "
-     "whose slope is the trace's own (0 within 1): on the top itself. The error is then up to "
-     "the pulse width (about 40 m at 500 ns and 1000 m). The search as specified; not changed."},
+     "The walk back from the echo's top stopped above the echo's start: a noise sample on the "
+     "rising edge whose slope came within 1 of the trace's typical one."},
     {"onset walk stopped early",
-     "The walk back from the peak met a sample of typical slope before the echo's start."},
+     "The walk back ran past the echo's start into the baseline before it met a sample of "
+     "typical slope: on a noisy short cable the baseline's own slopes there lay more than 1 "
+     "from the typical one."},
     {"window starts before sample 10",
-     "Without the cursor limit (cursors never shown since start-up) a microsecond caption starts "
-     "the window at sample 0..2, whose ten-sample slope reaches before the trace."},
+     "Without the cursor limit (cursors never shown since start-up) a window that starts "
+     "before sample 10 has slopes that reach before the trace."},
     {"a later echo is stronger", "A second echo is stronger than the first in the window."},
     {"onset too close to the window start",
      "The onset lies within 12 samples of the window start."},
@@ -287,6 +282,42 @@ std::string table(const std::vector<Outcome>& outcomes) {
 
 }  // namespace
 
+#if KORVAN_ACCURACY_PLOT
+// The tolerance along the length axis at one velocity, with the sample
+// interval of the range an operator takes for each length.
+korvan::bench::ToleranceCurve toleranceCurve(double velocity, unsigned colour) {
+    korvan::bench::ToleranceCurve c;
+    c.colour = colour;
+    for (double length = 10; length <= 63000; length *= 1.02) {
+        int step = 0;
+        while (step < 7 && RangeSteps[step] <= length) ++step;
+        const double interval = RangeSteps[step] >= 32768 ? 12.5 : 6.25;
+        c.lengths.push_back(length);
+        c.percent.push_back(100 * (0.01 * length + velocity * interval / 2000) / length);
+    }
+    return c;
+}
+
+bool writePlot(const std::string& path, const std::vector<Outcome>& outcomes, long within) {
+    std::vector<korvan::bench::PlotMark> marks;
+    const int places = static_cast<int>(std::size(Velocities) * std::size(NoiseLevels)) * 2;
+    std::map<double, int> next;
+    for (const auto& o : outcomes)
+        marks.push_back({o.c.length, o.end == SearchEnd::Found ? o.error : -o.c.length, o.c.open,
+                         next[o.c.length]++, places});
+    const korvan::bench::ToleranceCurve tolerance[] = {toleranceCurve(160, 0x2E8B2E),
+                                                       toleranceCurve(220, 0x8BC88B)};
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "Automatic fault search on %zu simulated captures: %ld within tolerance",
+                  outcomes.size(), within);
+    std::string error;
+    if (korvan::bench::writeAccuracyPlot(path, title, marks, tolerance, error)) return true;
+    std::fprintf(stderr, "accuracy_sweep: %s\n", error.c_str());
+    return false;
+}
+#endif
+
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     Instrument instrument;
@@ -319,13 +350,27 @@ int main(int argc, char** argv) {
     }
     const std::string rows = table(outcomes);
     std::printf("%s", rows.c_str());
+#if KORVAN_ACCURACY_PLOT
+    if (argc > 2) {
+        // Pictures are painted offscreen: no display is needed or touched.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        int qtArgc = 1;
+        QGuiApplication painter(qtArgc, argv);
+        if (!writePlot(argv[2], outcomes, static_cast<long>(within))) return 1;
+    }
+#endif
     if (argc > 1) {
+        char share[16];
+        std::snprintf(share, sizeof share, "%.1f", 100.0 * within / outcomes.size());
         std::ofstream out(argv[1]);
         out << "# Accuracy of the automatic fault search\n\n"
-            << "Measured by `bench/accuracy` (`accuracy_sweep docs/accuracy.md`): "
-            << outcomes.size() << " simulated captures, " << within << " ("
-            << (100 * within / outcomes.size())
-            << " %) within ±(1 % of the distance + 1 sample).\n\n"
+            << "Measured by `bench/accuracy` (`accuracy_sweep docs/accuracy.md "
+               "docs/images/accuracy-errors.png`): "
+            << outcomes.size() << " simulated captures, " << within << " (" << share
+            << " %) within ±(1 % of the distance + 1 sample). How the search works: "
+               "[fault-search.md](fault-search.md).\n\n"
+            << "![Error of the found distance against the cable's length, one mark per case, "
+               "with the tolerance](images/accuracy-errors.png)\n\n"
             << "Each case: korvansim's cable (velocity of the list, open or shorted end, no other "
                "fault, default attenuation and dispersion) behind the in-process board and panel "
                "controller, the acquisition library, and korvanscan's frmMain on the virtual "
@@ -335,6 +380,11 @@ int main(int argc, char** argv) {
                "Calculate's formula with the start cursor on sample 11, where the launch is "
                "aligned. Noise levels: quiet 0.5 mV + 0.2 counts, default 2 mV + 0.35 counts, "
                "noisy 10 mV + 1 count (rms).\n\n"
+            << "Before the search was mended, the same sweep found 216 cases (46 %) within the "
+               "tolerance: none from 2 km on (the window started inside the launch for every "
+               "microsecond pulse, and at 50,000 m it reached past the recording and ended in "
+               "\"Failure\"), and 10 to 16 of 21 at 500 m and 1 km (the walk back stopped on "
+               "the flat top of a wide pulse's echo).\n\n"
             << rows << "\n## Why cases miss\n\n";
         std::map<std::string, bool> seen;
         for (const auto& o : outcomes)

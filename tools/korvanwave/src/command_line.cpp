@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/paper_output.h"
+#include "velocity_from_length.h"
 
 namespace korvan::wavetool {
 
@@ -32,6 +33,10 @@ const char* const HelpText =
     "                                 two-ended location of one fault measured from\n"
     "                                 both ends; --stored uses the files' fault\n"
     "                                 distances instead of the automatic search\n"
+    "  velocity --length METRES FILE  the velocity that puts the automatic search's\n"
+    "                                 point (the far end of a cable of known length)\n"
+    "                                 at METRES, with its ± from one sample and from\n"
+    "                                 the length's last digit\n"
     "  report [--grid] FILE... -o OUT.pdf\n"
     "                                 the test report, one page per file\n"
     "\n"
@@ -179,6 +184,18 @@ int runKorvanwave(std::span<const std::string> args, Streams io) {
         if (!length) return usage(io, "--length takes the cable's length in metres, above 0");
         return runLocate(p.values.at("--a"), p.values.at("--b"), *length,
                          p.flags.count("--stored") != 0, io);
+    }
+    if (command == "velocity") {
+        const Parsed p = parse(rest, {"--length"}, {});
+        if (!p.error.empty()) return usage(io, p.error);
+        if (p.values.count("--length") == 0) return usage(io, "velocity needs --length");
+        if (p.files.size() != 1) return usage(io, "velocity takes one file");
+        const std::string& length = p.values.at("--length");
+        if (!writtenLength(length))
+            return usage(io,
+                         "--length takes the cable's length in metres as a plain decimal "
+                         "number above 0");
+        return runVelocity(p.files[0], length, io);
     }
     return usage(io, "unknown command " + command);
 }

@@ -11,6 +11,7 @@
 #include "json_text.h"
 #include "stored_wave.h"
 #include "two_ended.h"
+#include "velocity_from_length.h"
 
 namespace korvan::wavetool {
 
@@ -248,6 +249,39 @@ int runLocate(const std::filesystem::path& a, const std::filesystem::path& b, do
            << fixed(fix->velocityPlusMinus, decimals) << " m/us (the files say "
            << number(waveA->record.header.Velocity) << " and "
            << number(waveB->record.header.Velocity) << " m/us)\n";
+    return ExitGood;
+}
+
+int runVelocity(const std::filesystem::path& file, const std::string& length, Streams io) {
+    const std::optional<WrittenLength> written = writtenLength(length);
+    if (!written) {
+        io.err << "korvanwave: the length " << length << " is not a plain decimal number above 0\n";
+        return ExitUsage;
+    }
+    const std::optional<StoredWave> wave = measurableWave(file, io);
+    if (!wave) return ExitBadFile;
+    const wf::WaveHeader& h = wave->record.header;
+    const FaultReading reading = readFault(wave->record);
+    if (reading.end != app::SearchEnd::Found) {
+        io.err << "korvanwave: " << file.string() << ": " << faultText(reading)
+               << ": there is no far-end echo to take the velocity from\n";
+        return ExitBadFile;
+    }
+    const double samples = reading.endCursor - app::StartCursorHome;
+    const std::optional<VelocityFix> fix = velocityForLength(samples, h.SampleInterval, *written);
+    if (!fix) {
+        io.err << "korvanwave: " << file.string()
+               << ": the search's point lies at the launch: there is no far-end echo to take "
+                  "the velocity from\n";
+        return ExitBadFile;
+    }
+    io.out << file.string() << ": " << faultKindText(*reading.kind) << " at sample "
+           << number(reading.endCursor) << ", " << fixed(samples * h.SampleInterval, 1)
+           << " ns after the launch\n";
+    io.out << "velocity: " << fixed(fix->velocity, 2) << " m/us ± " << fixed(fix->fromOneSample, 2)
+           << " m/us from one sample, ± " << fixed(fix->fromLastDigit, 2)
+           << " m/us from the length's last digit (the file says " << number(h.Velocity)
+           << " m/us)\n";
     return ExitGood;
 }
 

@@ -44,5 +44,8 @@ int runDiff(const std::filesystem::path& a, const std::filesystem::path& b, int 
 // stored fault distances with `stored`.
 int runLocate(const std::filesystem::path& a, const std::filesystem::path& b, double length,
               bool stored, Streams io);
+// The velocity that puts the automatic search's point at the cable's known
+// length (its text, whose last digit gives the length's uncertainty).
+int runVelocity(const std::filesystem::path& file, const std::string& length, Streams io);
 
 }  // namespace korvan::wavetool
