@@ -325,6 +325,13 @@ TEST_F(WaveBrowserTest, AFileWithoutASampleIntervalIsDamagedLikeOneWithoutAVeloc
     ASSERT_FALSE(shown().empty());
     EXPECT_EQ(shown().back().text, "数据文件已损坏或格式不对,请删除");
     EXPECT_EQ(previewDraws, 0);
+    // OK takes the read-error path: the kept measurement comes back.
+    browser.ConfirmWaveBrowser();
+    EXPECT_EQ(shown().back().text, "数据文件已损坏或格式不对,请删除.");
+    EXPECT_EQ(s.SampleInterval, 12.5);
+    EXPECT_EQ(s.LScope, 320);
+    EXPECT_EQ(s.sWidth, 320);
+    EXPECT_EQ(screen.surface("picmain").scaleWidth(), 320);
 }
 
 TEST(FaultDistanceRounding, WholeMetresAbove100OneDecimalBelow) {
