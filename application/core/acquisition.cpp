@@ -11,6 +11,7 @@
 #include "core/menu_texts.h"
 #include "core/preprocess.h"
 #include "core/saturate.h"
+#include "core/trace_geometry.h"
 #include "core/trigger_status.h"
 #include "core/velocity_text.h"
 
@@ -124,7 +125,8 @@ void Acquisition::CapturePass() {
         s_.NewData = false;
     }
     s_.NewData = false;
-    if (OnlyGetWave() == ShotResult::GivenUp) return;
+    const ShotResult shot = OnlyGetWave();
+    if (shot == ShotResult::GivenUp) return;
 
     const std::optional<std::int64_t> shift = alignmentShift();
     if (!shift) {
@@ -136,6 +138,9 @@ void Acquisition::CapturePass() {
     pp::shiftedCopy(raw, raw, *shift, pp::ChannelSamples - 1);
     std::copy(raw.begin(), raw.end(), s_.WaveA.begin());
 
+    // The read may have changed the sample interval (12.5 ns on long ranges,
+    // 6.25 ns interpolated on short ones): the screen keeps spanning the range.
+    if (shot == ShotResult::Read) takeRangeWidth();
     if (hooks_.Drawing) hooks_.Drawing();
     ui_.cmdSelect[MenuButton::WaveA].setBackColor(CaptureDone);
     s_.WaitingTrig = false;
@@ -246,15 +251,17 @@ void Acquisition::TimerFault_Timer() {
     loop_.doEvents();
 }
 
+void Acquisition::takeRangeWidth() {
+    // No velocity or interval to count with gives an empty screen rather than a fault.
+    if (!traceWidth(s_.Velocity, s_.LScope, s_.SampleInterval, s_.sWidth)) s_.sWidth = 0;
+    ui_.picmain.setScale(0, TraceScaleTop, s_.sWidth, TraceScaleBottom);
+}
+
 void Acquisition::Timerreflesh_Timer() {
     ui_.lblcablelength.setCaption(std::to_string(s_.LScope));
 
-    // Whole part of 300 / Velocity samples per metre of range; a velocity that
-    // is not a positive number gives no width rather than a fault.
-    const double perMetre = s_.Velocity > 0 ? std::floor(300.0 / s_.Velocity) : 0.0;
-    s_.sWidth = clampToInt32(perMetre * static_cast<double>(s_.LScope));
+    takeRangeWidth();
     form::Surface& picmain = ui_.picmain;
-    picmain.setScale(0, 128, s_.sWidth, -128);
     s_.MoveStep = static_cast<std::int16_t>(
         std::clamp(std::floor(2.0 * s_.sWidth / 800.0) + 1, -32768.0, 32767.0));
 

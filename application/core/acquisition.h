@@ -99,6 +99,9 @@ class Acquisition {
 
   private:
     void preprocessShot();
+    // sWidth for the range, the velocity and the interval of the wave shown,
+    // and picmain scaled to it.
+    void takeRangeWidth();
     // Reads the recording; RawBuf takes it only when the whole read-out came.
     void readRecording();
     // The shift that puts the first sample leaving the baseline at index 11,

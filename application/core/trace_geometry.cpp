@@ -15,13 +15,17 @@ std::int16_t traceStep(std::int32_t sWidth, bool isPreview) {
     return static_cast<std::int16_t>(std::clamp(rounded, 1.0, 32767.0));
 }
 
-bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth) {
-    if (velocity == 0 || !std::isfinite(velocity)) return false;
-    const double width = std::floor(300.0 / velocity) * static_cast<double>(lScope);
+bool traceWidth(double velocity, std::int32_t lScope, double sampleInterval, std::int32_t& sWidth) {
+    const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    if (!positive(velocity) || !positive(sampleInterval)) return false;
+    const double perMetre = std::floor(300.0 / velocity);
+    const double width = std::nearbyint(perMetre * static_cast<double>(lScope) *
+                                        (NominalSampleInterval / sampleInterval));
+    // A width no 32-bit count holds is no width at all, not a long range.
     if (!(width >= std::numeric_limits<std::int32_t>::min() &&
           width <= std::numeric_limits<std::int32_t>::max()))
         return false;
-    sWidth = static_cast<std::int32_t>(width);
+    sWidth = static_cast<std::int32_t>(std::clamp(width, 0.0, double{MaxTraceWidth}));
     return true;
 }
 

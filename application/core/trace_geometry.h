@@ -28,9 +28,22 @@ inline constexpr double StartCursorMargin = 10;
 // neighbour. Never below 1, so a tiny preview width cannot stall the loop.
 std::int16_t traceStep(std::int32_t sWidth, bool isPreview);
 
-// Whole part of 300 / Velocity samples per metre, times the range; nothing
-// when the velocity is 0 or the width does not fit 32 bits (the read fails).
-bool traceWidth(double velocity, std::int32_t lScope, std::int32_t& sWidth);
+// The sample interval the width's factor is counted in: a capture without
+// interpolation takes one sample every 12.5 ns.
+inline constexpr double NominalSampleInterval = 12.5;
+// The widest screen: samples 0..65535, all that a capture fills and a wave
+// file holds, drawn at x = 1..65536.
+inline constexpr std::int32_t MaxTraceWidth = 65536;
+
+// The samples across the trace area for a range: whole part of 300 / Velocity
+// per metre at 12.5 ns a sample, scaled by 12.5 / SampleInterval so that the
+// screen spans the same metres at 6.25 ns (twice the samples); halves of a
+// sample go to the even neighbour. A width past the recording is limited to
+// MaxTraceWidth. Nothing when the velocity or the interval is not a positive
+// number or the width does not fit 32 bits (a file with such a header is
+// taken as damaged). The range change,
+// the file load, the browser's preview and korvanwave all take it from here.
+bool traceWidth(double velocity, std::int32_t lScope, double sampleInterval, std::int32_t& sWidth);
 
 // The pulse-current method's level lines 1..LevelLines: 12 trace units apart
 // around 120 - sample 1, the middle one (LevelMiddle) red.

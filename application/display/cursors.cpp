@@ -13,7 +13,7 @@ namespace korvan::app {
 
 namespace {
 
-// The held move of the end cursor stops near the end of the range.
+// The held move of the end cursor stops near the right edge of the screen.
 constexpr double EndCursorStopShare = 0.98;
 
 }  // namespace
@@ -127,8 +127,9 @@ void Cursors::EndCursorLeft() {
 }
 
 void Cursors::EndCursorRight() {
-    // Near the end of the range the held move ends, after this one step.
-    if (s_.Line2Old > s_.LScope * EndCursorStopShare) run(hooks_.StopMove);
+    // Near the right edge the held move ends, after this one step. The edge is
+    // sWidth samples away, which is not the range in metres.
+    if (s_.Line2Old > s_.sWidth * EndCursorStopShare) run(hooks_.StopMove);
     const std::int32_t target = s_.Line2Old + keyStep();
     if (target > ui_.picmain.scaleWidth() - 1) return;
     s_.EndCursorOn = FlagTrue;

@@ -33,12 +33,12 @@ void ZoomWindow::centreOn(const form::LineObject& cursor) {
 }
 
 void ZoomWindow::drawWindow(const Wave& wave, std::int32_t cursor, std::int64_t base,
-                            form::Color color) {
+                            form::Color color, std::int64_t delay) {
     form::Surface& zoom = ui_.picZoom;
     zoom.setForeColor(color);
     const auto last = static_cast<std::int64_t>(wave.size()) - 1;
     for (int k = 0; k < WindowSegments; ++k) {
-        const std::int64_t from = std::int64_t{cursor} + k - SamplesBeforeCursor;
+        const std::int64_t from = std::int64_t{cursor} + delay + k - SamplesBeforeCursor;
         if (from < 0 || from + 1 > last) continue;
         const auto i = static_cast<std::size_t>(from);
         zoom.line(k + 1, static_cast<double>(base - wave[i]), k + 2,
@@ -62,15 +62,17 @@ void ZoomWindow::DrawZoom() {
             if (startActive) drawWindow(s_.WaveB, s_.T1, baseB, TraceB);
         }
     } else if (s_.Method == 3) {
-        // Trace A is taken without the trigger delay the main area applies; the
-        // overlay copy in WaveB already carries it.
+        // The main area draws trace A from TrigDelay samples into the capture:
+        // the window shows the same samples, those under the cursor. The
+        // overlay copy in WaveB already carries the delay.
+        const std::int64_t delay = s_.TrigDelay;
         if (endActive) {
             ui_.lineZoomCenter.setBorderColor(EndMark);
-            drawWindow(s_.WaveA, s_.T2, baseA, TraceA);
+            drawWindow(s_.WaveA, s_.T2, baseA, TraceA, delay);
         }
         if (startActive) {
             ui_.lineZoomCenter.setBorderColor(StartMark);
-            drawWindow(s_.WaveA, s_.T1, baseA, TraceA);
+            drawWindow(s_.WaveA, s_.T1, baseA, TraceA, delay);
         }
         if (s_.WaveBShown == FlagTrue) {
             const std::int64_t baseB = std::int64_t{s_.WaveBOffset} + baseA;

@@ -21,7 +21,9 @@ class ZoomWindow {
     void centreOn(const form::LineObject& cursor);
 
   private:
-    void drawWindow(const Wave& wave, std::int32_t cursor, std::int64_t base, form::Color color);
+    // The window around `cursor`, taking the samples `delay` further into `wave`.
+    void drawWindow(const Wave& wave, std::int32_t cursor, std::int64_t base, form::Color color,
+                    std::int64_t delay = 0);
 
     const Instrument& s_;
     MainControls& ui_;

@@ -159,7 +159,7 @@ WaveReadOutcome WaveFileLoader::readChecked(WaveReadEntry entry) {
 bool WaveFileLoader::takeRange(std::int32_t smallRangeBecomes, WaveReadEntry entry) {
     if (s_.LScope < SmallestRange) s_.LScope = smallRangeBecomes;
     // A velocity of 0 leaves no trace width: the file is taken as damaged.
-    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth)) {
+    if (!traceWidth(s_.Velocity, s_.LScope, s_.SampleInterval, s_.sWidth)) {
         damaged(entry);
         return false;
     }

@@ -168,7 +168,7 @@ bool WaveBrowser::previewSelected() {
 
     if (s_.LScope < SmallestRange) s_.LScope = RangeAtPreview;
     const auto lines = wf::previewSampleLines(s_.LScope, s_.Velocity, s_.SampleInterval);
-    if (!traceWidth(s_.Velocity, s_.LScope, s_.sWidth) || !lines) {
+    if (!traceWidth(s_.Velocity, s_.LScope, s_.SampleInterval, s_.sWidth) || !lines) {
         previewMessage(wave_text::DamagedPreview);
         return false;
     }

@@ -648,21 +648,24 @@ TEST_F(AcquisitionTest, TimerrefleshRescalesTheDisplayAndPlacesTheCursors) {
     struct Case {
         double velocity;
         std::int32_t lscope;
+        double interval;
         std::int32_t sWidth;
         std::int16_t moveStep;
     };
     const Case cases[] = {
-        {160, 320, 320, 1},                               // floor(300 / 160) = 1
-        {151, 50000, 50000, 126},  {150, 1000, 2000, 6},  // factor 2
-        {100, 50000, 150000, 376},                        // factor 3: wider than the recording
-        {0, 1000, 0, 1},  // no velocity: no width rather than a fault
+        {160, 320, 12.5, 320, 1},                                    // floor(300 / 160) = 1
+        {151, 50000, 12.5, 50000, 126}, {150, 1000, 12.5, 2000, 6},  // factor 2
+        {172, 1000, 6.25, 2000, 6},      // twice the samples at 6.25 ns: the same 1075 m
+        {100, 50000, 12.5, 65536, 164},  // factor 3: limited to the recording
+        {0, 1000, 12.5, 0, 1},           // no velocity: no width rather than a fault
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("velocity " + std::to_string(c.velocity) + " LScope " +
-                     std::to_string(c.lscope));
+                     std::to_string(c.lscope) + " interval " + std::to_string(c.interval));
         drawnAtMs.clear();
         s.Velocity = c.velocity;
         s.LScope = c.lscope;
+        s.SampleInterval = c.interval;
         s.Line1Old = 40;
         screen.timer("Timerreflesh").setInterval(100);
         loop.runFor(100);
@@ -689,6 +692,44 @@ TEST_F(AcquisitionTest, TimerrefleshRescalesTheDisplayAndPlacesTheCursors) {
         EXPECT_EQ(drawnAtMs.size(), 1u);
         EXPECT_EQ(screen.timer("Timerreflesh").interval(), 0);
     }
+}
+
+TEST_F(AcquisitionTest, TheScreenFollowsTheIntervalACaptureReadsAt) {
+    board.deliver(testing::syntheticShot());
+    s.Method = 1;
+    s.Velocity = 172;
+    s.LScope = 1000;
+    s.SampleInterval = 12.5;  // as the wave-A button leaves it before the pass
+    screen.timer("Timerreflesh").setInterval(100);
+    loop.runFor(100);
+    ASSERT_EQ(s.sWidth, 1000);
+
+    struct Step {
+        std::int32_t lscope;
+        double interval;  // after the pass
+        std::int32_t sWidth;
+    };
+    // Interpolated (short range), smoothed (long range), interpolated again.
+    for (const Step& step :
+         {Step{1000, 6.25, 2000}, Step{40000, 12.5, 40000}, Step{2400, 6.25, 4800}}) {
+        SCOPED_TRACE("LScope " + std::to_string(step.lscope));
+        s.LScope = step.lscope;
+        s.SampleInterval = 12.5;
+        board.triggerAfterPolls(0);
+        board.setIsDone(0);
+        drawnAtMs.clear();
+        acq->CapturePass();
+        ASSERT_EQ(drawnAtMs.size(), 1u);
+        EXPECT_EQ(s.SampleInterval, step.interval);
+        EXPECT_EQ(s.sWidth, step.sWidth);
+        EXPECT_EQ(screen.surface("picmain").scaleWidth(), step.sWidth);
+    }
+
+    // A pass that reads nothing redraws the wave it had, over the width it had.
+    s.SampleInterval = 12.5;
+    passOnWaveRaw(s.WaveRaw);
+    EXPECT_EQ(s.sWidth, 4800);
+    EXPECT_EQ(screen.surface("picmain").scaleWidth(), 4800);
 }
 
 }  // namespace

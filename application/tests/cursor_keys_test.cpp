@@ -76,6 +76,26 @@ TEST_F(CursorKeysTest, EachCursorStopsAtItsLimits) {
     EXPECT_EQ(state().EndCursorOn, FlagTrue);
 }
 
+TEST_F(CursorKeysTest, TheHeldEndCursorStopsNearTheScreensEdgeNotNearTheRangeInMetres) {
+    // Range 1000 m at 6.25 ns a sample: 2000 samples across, a step of 6.
+    state().LScope = 1000;
+    useWidth(2000);
+    press(MenuButton::EndCursor);
+    ASSERT_EQ(state().Xmove, 6);
+    struct Case {
+        std::int32_t from, stopsAt;
+    };
+    // 0.98 x 2000 = 1960. From 1954 a step lands on 1960, which is not past
+    // it: one more step, then the stop with its last step. From 1955 the
+    // first step passes it.
+    for (const Case c : {Case{1954, 1972}, Case{1955, 1967}}) {
+        app->cursors().PlaceEndCursor(c.from);
+        ASSERT_TRUE(latch(ui().cmdRight, 30'000)) << "from " << c.from;
+        EXPECT_EQ(state().T2, c.stopsAt) << "from " << c.from;
+        EXPECT_TRUE(keysIdle());
+    }
+}
+
 TEST_F(CursorKeysTest, TheEndCursorNeverReachesTheLeftEdge) {
     // The zoom step gives the start cursor the arrow keys, which have no limits.
     press(MenuButton::StartCursor);

@@ -301,6 +301,39 @@ TEST_F(WaveBrowserTest, AStoredRangeOf50Becomes400OnOpeningAnd200AtTheOpeningRea
     EXPECT_EQ(screen("lblcablelength").caption(), "400");
 }
 
+TEST_F(WaveBrowserTest, AFileOf625NanosecondSamplesIsShownOverItsWholeRange) {
+    // Range 1000 m at 160 m/us: 1000 samples at 12.5 ns, 2000 at 6.25 ns.
+    wf::WaveRecord r = shot(1, 1000);
+    r.header.SampleInterval = 6.25;
+    put("a.tdr", r);
+    browser.OpenWaveBrowser();
+    EXPECT_EQ(s.sWidth, 2000) << "the opening read";
+    EXPECT_EQ(previewDraws, 1);
+    EXPECT_EQ(screen.surface("picPreview").scaleWidth(), 2000);
+    browser.ConfirmWaveBrowser();
+    EXPECT_EQ(s.sWidth, 2000);
+    EXPECT_EQ(screen.surface("picmain").scaleWidth(), 2000);
+    EXPECT_EQ(screen.surface("pic").scaleWidth(), 2000);
+    EXPECT_EQ(mainDraws, 1);
+}
+
+TEST_F(WaveBrowserTest, AFileWithoutASampleIntervalIsDamagedLikeOneWithoutAVelocity) {
+    wf::WaveRecord r = shot(1, 1000);
+    r.header.SampleInterval = 0;
+    put("a.tdr", r);
+    browser.OpenWaveBrowser();
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back().text, "数据文件已损坏或格式不对,请删除");
+    EXPECT_EQ(previewDraws, 0);
+    // OK takes the read-error path: the kept measurement comes back.
+    browser.ConfirmWaveBrowser();
+    EXPECT_EQ(shown().back().text, "数据文件已损坏或格式不对,请删除.");
+    EXPECT_EQ(s.SampleInterval, 12.5);
+    EXPECT_EQ(s.LScope, 320);
+    EXPECT_EQ(s.sWidth, 320);
+    EXPECT_EQ(screen.surface("picmain").scaleWidth(), 320);
+}
+
 TEST(FaultDistanceRounding, WholeMetresAbove100OneDecimalBelow) {
     struct Case {
         double stored, shown;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/main_screen.h"
 #include "form/virtual_event_loop.h"
 
@@ -88,6 +90,37 @@ TEST_F(ZoomTest, AHeldWaveIsDrawnBlackAboveTheTraceByItsOffset) {
     ASSERT_EQ(segments().size(), 404u);
     EXPECT_EQ(segments()[202].color, form::colors::Black);
     EXPECT_EQ(segments()[202].y1, 12);
+}
+
+TEST_F(ZoomTest, InThePulseCurrentMethodTheWindowShowsTheDelayedSamplesOfTheMainTrace) {
+    // Every sample differs from its neighbours, so a window off by the delay shows.
+    for (std::size_t i = 0; i < state.WaveA.size(); ++i) state.WaveA[i] = static_cast<int>(i % 97);
+    std::fill(state.WaveB.begin(), state.WaveB.end(), 60);
+    state.WaveB[1000] = 90;  // the overlay copy carries the delay already
+    state.Method = 3;
+    state.WaveBShown = FlagTrue;
+    state.T1 = state.T2 = 1000;
+    for (const bool endCursor : {true, false}) {
+        state.EndCursorOn = endCursor ? FlagTrue : FlagFalse;
+        state.StartCursorOn = endCursor ? FlagFalse : FlagTrue;
+        for (const std::int32_t delay : {0, 300, 4000}) {
+            SCOPED_TRACE(std::string(endCursor ? "end" : "start") + " cursor, TrigDelay " +
+                         std::to_string(delay));
+            state.TrigDelay = delay;
+            zoom.DrawZoom();
+            ASSERT_EQ(segments().size(), 404u);
+            // The main area draws WaveA(i + TrigDelay) at x = i + 1: the cursor
+            // at x = 1000 stands on WaveA(999 + TrigDelay), drawn on the centre
+            // mark at x = 100, and WaveA(1000 + TrigDelay) one unit right of it.
+            const auto under = static_cast<std::size_t>(999 + delay);
+            const form::Segment& centre = segments()[99];
+            EXPECT_EQ(centre.x2, 101);
+            EXPECT_EQ(centre.y1, state.WaveA[2] - state.WaveA[under]);
+            EXPECT_EQ(centre.y2, state.WaveA[2] - state.WaveA[under + 1]);
+            const form::Segment& overlay = segments()[202 + 100];
+            EXPECT_EQ(overlay.y1, state.WaveA[2] - 90);
+        }
+    }
 }
 
 TEST_F(ZoomTest, InThePulseCurrentMethodTheCentreMarkShowsWhichCursor) {

@@ -10,7 +10,7 @@ and, only through the automation socket:
     cursor stands at the reflection, lblFaultType names the kind, and the
     distance label shows the scenario's fault distance within 1 % plus one
     sample;
-  * widens the range, moves the start cursor with a latched right-button hold until it stops at
+  * finds the end cursor on the screen; changes the range, moves the start cursor with a latched right-button hold until it stops at
     the end cursor, then steps the end cursor with single cmdRight and cmdLeft
     presses: after each, the cursor has moved by Xmove and the distance label
     shows Calculate's figure, cut (not rounded) to one decimal below 100 m and
@@ -28,7 +28,7 @@ from korvan_e2e import (Echo_Threshold, Echo_Tolerance, Launch_Index, Rig, captu
 
 Blue, Red = "0000FF", "FF0000"
 # Velocity lines of the list, by the cable velocity they set (m/us).
-Velocity_Lines = {172: 1, 160: 2}
+Velocity_Lines = {172: 1, 160: 2, 220: 3, 168: 6, 170: 7, 213: 8, 182: 9}
 Fault_Words = {"short": "短路故障", "open": "开路故障"}
 Searching = "找故障点"
 
@@ -151,9 +151,10 @@ def run(args):
         wait_for_fault_search(client)
         check_fault_found(client, velocity, distance, kind)
 
-        # The interpolated capture puts 6.25 ns in a sample, so the display
-        # range shows less than its length: widen it until the end cursor is
-        # on the screen, where the cursor keys can reach it.
+        # The screen spans the typed range at 6.25 ns a sample as at 12.5 ns:
+        # the end cursor stands on it as the search left it.
+        check(client.state("T2") < client.state("sWidth") - 1, "the end cursor is off the screen")
+        # Then the cursor keys, on a wider range.
         type_range(client, args.cursor_range)
         check(client.state("T2") < client.state("sWidth") - 1, "the end cursor is off the screen")
         latch_start_cursor_to_end(client)

@@ -77,7 +77,7 @@ class AreaPainter {
         const form::ControlSpec& row = traceAreaRow();
         twipsX_ = area.width() / row.width;
         twipsY_ = area.height() / row.height;
-        app::traceWidth(h_.Velocity, shownRange(h_), sWidth_);
+        app::traceWidth(h_.Velocity, shownRange(h_), h_.SampleInterval, sWidth_);
         sWidth_ = std::max(sWidth_, 1);
     }
 

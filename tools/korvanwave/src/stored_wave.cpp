@@ -63,8 +63,9 @@ std::vector<std::string> measurementProblems(const wf::WaveHeader& header) {
     if (!positiveNumber(header.SampleInterval))
         problems.push_back("the sample interval is not a positive number");
     std::int32_t width = 0;
-    if (positiveNumber(header.Velocity) &&
-        (!app::traceWidth(header.Velocity, shownRange(header), width) || width <= 0))
+    if (positiveNumber(header.Velocity) && positiveNumber(header.SampleInterval) &&
+        (!app::traceWidth(header.Velocity, shownRange(header), header.SampleInterval, width) ||
+         width <= 0))
         problems.push_back("the range and velocity give no trace width to show");
     return problems;
 }

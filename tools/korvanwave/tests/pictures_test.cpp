@@ -74,6 +74,24 @@ TEST(PicturesTest, PlotDrawsTraceAndCursorsWhereTheInstrumentPutsThem) {
     EXPECT_GE(columnsWith(withGrid, isGrid, 100, 200).size(), 8u);
 }
 
+TEST(PicturesTest, PlotOfInterpolatedSamplesSpansTheSameMetres) {
+    test_support::TempFolder folder;
+    wf::WaveRecord record = syntheticRecord();  // 1000 m at 160 m/us
+    record.header.SampleInterval = 6.25;        // sWidth 2000: 0.6 pixels a sample
+    record.header.FaultDistance = 500;          // 1000 samples of 0.5 m past the launch
+    const std::string file = writeWave(folder, "shot.tdr", record);
+    ASSERT_EQ(run({"plot", file, "-o", folder.file("shot.png")}).status, 0);
+
+    QImage image(QString::fromStdString(folder.file("shot.png")));
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.width(), 1200);
+    // The end cursor at 500 m lies where it lies at 12.5 ns, near the middle.
+    const std::vector<int> blue = columnsWith(image, isBlue, 0, 500);
+    ASSERT_FALSE(blue.empty());
+    EXPECT_NEAR(blue.front(), 1011 * 0.6, 2);
+    EXPECT_LE(blue.back() - blue.front(), 3);
+}
+
 TEST(PicturesTest, PlotRefusesWhatItCannotWriteAndLeavesNoPartialFile) {
     test_support::TempFolder folder;
     const std::string good = writeWave(folder, "good.tdr", syntheticRecord());
