@@ -227,15 +227,11 @@ void KorvanLook::checkForUse() {
         }
         return;
     }
-    if (const auto idle = services_.sessionIdle.idleSeconds()) {
-        // The session was last used `idle` seconds ago; a press on the
-        // window since then still counts.
-        lastActivity_ = std::max(lastActivity_, now() - *idle);
-        return;
-    }
-    // Nobody can tell whether the machine is in use: treat it as in use
-    // rather than switch it off under an operator's hands.
-    stampActivity();
+    // The session was last used `idle` seconds ago; a press on the window
+    // since then is the later use. Where nobody can tell, the machine counts
+    // as in use now rather than be switched off under an operator's hands.
+    const double idle = services_.sessionIdle.idleSeconds().value_or(0.0);
+    lastActivity_ = std::max(lastActivity_, now() - idle);
 }
 
 void KorvanLook::appendToLog(std::string_view text) {
