@@ -44,6 +44,8 @@ TEST(ProcessTable, ProgramOfThisUserByTheFileNameOfItsExecutable) {
          false},
         {"a longer name", "Uid:\t1000\t1000\t1000\t1000", "/usr/bin/korvanscanner", false},
         {"a shorter name", "Uid:\t1000\t1000\t1000\t1000", "/usr/bin/korvansca", false},
+        {"the name with an extension", "Uid:\t1000\t1000\t1000\t1000", "/usr/bin/korvanscan.old",
+         false},
         {"the name only as a folder", "Uid:\t1000\t1000\t1000\t1000", "/opt/korvanscan/run", false},
         {"no executable (a kernel thread)", "Uid:\t1000\t1000\t1000\t1000", "", false},
         {"no uid line", "State:\tS (sleeping)", "/usr/bin/korvanscan", false},
