@@ -130,9 +130,12 @@ class QtLogindTest : public ::testing::Test {
             bus_->unregisterObject("/org/freedesktop/login1");
             bus_->unregisterService("org.freedesktop.login1");
         }
+        // Only the stand-in's own thread may hand it back to the main one.
+        QThread* home = QCoreApplication::instance()->thread();
+        QMetaObject::invokeMethod(
+            &standIn_, [this, home] { standIn_.moveToThread(home); }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
-        standIn_.moveToThread(QCoreApplication::instance()->thread());
         bus_.reset();
         QDBusConnection::disconnectFromBus("stand-in");
     }
