@@ -83,7 +83,7 @@ class KorvanLook {
     long ticks() const { return ticks_; }
 
     // Longest log kept in Text1 (bytes); older lines go first.
-    static constexpr std::size_t Text1Limit = 32 * 1024;
+    static constexpr std::size_t Text1Limit = std::size_t{32} * 1024;
 
   private:
     double now() const;

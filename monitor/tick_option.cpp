@@ -29,8 +29,12 @@ std::optional<int> takeTickOption(std::vector<std::string>& args, std::string& e
         const char* end = value.data() + value.size();
         const auto [stop, fault] = std::from_chars(value.data(), end, ms);
         if (fault != std::errc() || stop != end || ms < 1 || ms > TickMs) {
-            error = name + " needs a whole number of ms from 1 to " + std::to_string(TickMs) +
-                    ", not \"" + value + "\"";
+            error = name;
+            error.append(" needs a whole number of ms from 1 to ")
+                .append(std::to_string(TickMs))
+                .append(", not \"")
+                .append(value)
+                .append("\"");
             return std::nullopt;
         }
     }
