@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 // What the kernel appends to the link of an executable that was removed or
 // replaced while the process runs.
 constexpr std::string_view DeletedSuffix = " (deleted)";
+constexpr std::string_view RuntimeVariable = "XDG_RUNTIME_DIR=";
 
 bool isProcessId(const std::string& name) {
     return !name.empty() &&
@@ -50,12 +52,32 @@ std::string executableName(const fs::path& process) {
     return fs::path(target).filename().string();
 }
 
+// Whether the process started with `wanted` as its runtime folder (nullopt:
+// without one), from its environment (NUL-separated "NAME=VALUE"). An
+// environment that cannot be read tells nothing, and does not count.
+bool startedWithRuntimeFolder(const fs::path& process, const std::optional<std::string>& wanted) {
+    std::ifstream variables(process / "environ", std::ios::binary);
+    if (!variables.is_open()) return false;
+    std::string entry;
+    while (std::getline(variables, entry, '\0'))
+        if (entry.rfind(RuntimeVariable, 0) == 0)
+            return entry.substr(RuntimeVariable.size()) == wanted;
+    return !wanted;
+}
+
+std::optional<std::string> ownRuntimeFolder() {
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    if (folder == nullptr) return std::nullopt;
+    return std::string(folder);
+}
+
 }  // namespace
 
-ProcessTable::ProcessTable() : ProcessTable("/proc", ::getuid()) {}
+ProcessTable::ProcessTable() : ProcessTable("/proc", ::getuid(), ownRuntimeFolder()) {}
 
-ProcessTable::ProcessTable(std::string procRoot, uid_t user)
-    : procRoot_(std::move(procRoot)), user_(user) {}
+ProcessTable::ProcessTable(std::string procRoot, uid_t user,
+                           std::optional<std::string> runtimeFolder)
+    : procRoot_(std::move(procRoot)), user_(user), runtimeFolder_(std::move(runtimeFolder)) {}
 
 bool ProcessTable::running(const std::string& program) {
     std::error_code error;
@@ -64,9 +86,12 @@ bool ProcessTable::running(const std::string& program) {
     for (fs::directory_iterator it(procRoot_, error), end; !error && it != end;
          it.increment(error)) {
         const fs::path& process = it->path();
+        // The executable's name first: one system call rules out nearly
+        // every process, before any file is read.
         if (!isProcessId(process.filename().string())) continue;
+        if (executableName(process) != program) continue;
         if (realUser(process) != user_) continue;
-        if (executableName(process) == program) return true;
+        if (startedWithRuntimeFolder(process, runtimeFolder_)) return true;
     }
     return false;
 }

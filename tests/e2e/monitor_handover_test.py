@@ -4,6 +4,9 @@
 Starts its own Xvfb, korvansim, and korvanlook on the simulator's panel line,
 then checks what the monitor promises:
 
+  * a korvanscan of the same user in another session (another runtime
+    folder, like a test rig beside the instrument) does not keep korvanlook
+    off the port;
   * a second korvanlook ends at once with a message, the first runs on;
   * korvanlook opens the serial port at its first tick and reads the battery
     frames, its window staying hidden;
@@ -79,7 +82,7 @@ def hand_over(look, args, env, work, name):
 
 def run(args):
     work = tempfile.mkdtemp(prefix="korvan-look-e2e-")
-    xvfb = sim = look_proc = None
+    xvfb = sim = look_proc = elsewhere = None
     try:
         xvfb, display = start_xvfb(work)
         simdir, home, runtime = (os.path.join(work, name) for name in ("sim", "home", "runtime"))
@@ -89,6 +92,17 @@ def run(args):
                               ("--battery", str(Battery_Level), "--battery-interval", "1"))
         write_settings(home, simdir)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+
+        # korvanscan in a session of its own, on no port and no board.
+        elsewhere_home, elsewhere_runtime = (os.path.join(work, name)
+                                             for name in ("elsewhere", "elsewhere-runtime"))
+        os.makedirs(elsewhere_home)
+        os.makedirs(elsewhere_runtime, mode=0o700)
+        write_settings(elsewhere_home, os.path.join(work, "no-simulator"))
+        elsewhere = subprocess.Popen(
+            [args.korvanscan, "--home", elsewhere_home],
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=elsewhere_runtime),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_this_test)
 
         look_socket = os.path.join(work, "look.sock")
         look_proc = subprocess.Popen([args.korvanlook, "--home", home, "--control", look_socket,
@@ -107,6 +121,7 @@ def run(args):
 
         look.until("korvanlook's first tick to open the port", lambda: look.state("PortOpen"),
                    timeout=Tick_Timeout)
+        check(elsewhere.poll() is None, "the korvanscan of the other session ended early")
         look.until("korvanlook to read a battery frame", lambda: reads_frames(look), timeout=30)
         check(look.ask("forms") == [], "korvanlook showed its window on a good battery")
 
@@ -118,7 +133,7 @@ def run(args):
     except (OSError, TimeoutError, subprocess.TimeoutExpired) as error:
         raise Failure(f"{type(error).__name__}: {error}")
     finally:
-        for proc in (look_proc, sim, xvfb):
+        for proc in (elsewhere, look_proc, sim, xvfb):
             stop_process(proc)
         shutil.rmtree(work, ignore_errors=True)
 
