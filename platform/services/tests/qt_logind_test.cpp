@@ -116,14 +116,16 @@ class QtLogindTest : public ::testing::Test {
         const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         ASSERT_NE(address, nullptr) << "run under dbus-run-session";
         address_ = address;
-        thread_.start();
-        standIn_.moveToThread(&thread_);
         bus_ = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QString::fromStdString(address_), "stand-in"));
         ASSERT_TRUE(bus_->isConnected());
         ASSERT_TRUE(bus_->registerService("org.freedesktop.login1"));
+        // Registered while still in this thread: what the bus attaches to it
+        // for the paths below then moves along with it.
         ASSERT_TRUE(bus_->registerVirtualObject("/org/freedesktop/login1", &standIn_,
                                                 QDBusConnection::SubPath));
+        thread_.start();
+        standIn_.moveToThread(&thread_);
     }
     void TearDown() override {
         if (bus_) {
