@@ -33,7 +33,9 @@ struct Monitor {
     services::FakePowerOff powerOff;
     services::FakeTopLevelWindows windows;
     services::FakePointerPosition pointer;
-    look::KorvanLook look{desktop, {port, powerOff, windows, pointer}, {}};
+    services::FakeSessionIdle sessionIdle{loop};
+    services::FakeRunningPrograms programs;
+    look::KorvanLook look{desktop, {port, powerOff, windows, pointer, sessionIdle, programs}, {}};
 
     Monitor() {
         look.Form_Load();

@@ -1,5 +1,6 @@
 #include "korvan_look.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -64,7 +65,7 @@ void KorvanLook::Form_Load() {
     desktop_.registerForm(window_.form());
     lowVoltage_ = false;
     window_.Timer1.setTag("0");
-    window_.Timer1.setInterval(TickMs);
+    window_.Timer1.setInterval(config_.tickMs);
     window_.form().hide();
     stampActivity();
 }
@@ -87,21 +88,13 @@ void KorvanLook::Form_QueryUnload(int cancel, int /*unloadMode*/) {
 
 void KorvanLook::Timer1_Timer() {
     if (ended_) return;
+    ++ticks_;
     auto& port = services_.port;
     if (!port.isOpen()) stampActivity();
 
-    if (const auto at = services_.pointer.read()) {
-        if (std::abs(at->x - lastPointer_.x) + std::abs(at->y - lastPointer_.y) >
-            PointerMoveThreshold) {
-            stampActivity();
-            lastPointer_ = *at;
-            window_.lblTimer.setCaption(std::string(MouseMovedTo) + std::to_string(at->x) + " , " +
-                                        std::to_string(at->y) + ",           " +
-                                        dateTimeText(loop_));
-        }
-    }
+    checkForUse();
 
-    if (IsWindowOpen(ApplicationTitle)) {
+    if (applicationRunning()) {
         standByForApplication();
         return;
     }
@@ -168,7 +161,7 @@ void KorvanLook::MSComm1_OnComm() {
         rxHex_.slide();
     }
 
-    if (IsWindowOpen(ApplicationTitle)) standByForApplication();
+    if (applicationRunning()) standByForApplication();
     if (IsWindowOpen(TerminalTitle)) {
         window_.lblTimer.setCaption(std::string(TerminalTitle) + IsRunningSuffix);
         closePort();
@@ -215,6 +208,30 @@ void KorvanLook::ShutDownMachine() {
 
 bool KorvanLook::IsWindowOpen(std::string_view title) {
     return services_.windows.exists(std::string(title));
+}
+
+bool KorvanLook::applicationRunning() {
+    return IsWindowOpen(ApplicationTitle) ||
+           services_.programs.running(std::string(ApplicationProgram));
+}
+
+void KorvanLook::checkForUse() {
+    if (const auto at = services_.pointer.read()) {
+        if (std::abs(at->x - lastPointer_.x) + std::abs(at->y - lastPointer_.y) >
+            PointerMoveThreshold) {
+            stampActivity();
+            lastPointer_ = *at;
+            window_.lblTimer.setCaption(std::string(MouseMovedTo) + std::to_string(at->x) + " , " +
+                                        std::to_string(at->y) + ",           " +
+                                        dateTimeText(loop_));
+        }
+        return;
+    }
+    // The session was last used `idle` seconds ago; a press on the window
+    // since then is the later use. Where nobody can tell, the machine counts
+    // as in use now rather than be switched off under an operator's hands.
+    const double idle = services_.sessionIdle.idleSeconds().value_or(0.0);
+    lastActivity_ = std::max(lastActivity_, now() - idle);
 }
 
 void KorvanLook::appendToLog(std::string_view text) {

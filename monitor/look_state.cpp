@@ -13,6 +13,7 @@ std::optional<std::string> LookState::stateJson(const std::string& name) const {
     if (name == "PortOpen") return json::flag(port_.isOpen());
     if (name == "IdleSeconds") return json::number(std::floor(look_.idleSeconds()));
     if (name == "Ended") return json::flag(look_.ended());
+    if (name == "Ticks") return json::number(static_cast<long long>(look_.ticks()));
     return std::nullopt;
 }
 

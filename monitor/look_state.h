@@ -1,6 +1,7 @@
 #pragma once
 // korvanlook's state for the automation socket: "LowVoltage", "RxHex",
-// "PortOpen", "IdleSeconds" and "Ended". The window's controls (lblTimer,
+// "PortOpen", "IdleSeconds", "Ended" and "Ticks" (the ticks of Timer1 so far,
+// by which a client knows that a tick has come). The window's controls (lblTimer,
 // Text1, the tag of Timer1) are read with `get` like any control.
 
 #include "automation/state_source.h"

@@ -13,6 +13,8 @@ inline constexpr std::string_view CloseCaption = "关闭";
 inline constexpr std::string_view ApplicationTitle = "KORVAN200";
 inline constexpr std::string_view TerminalTitle = "sscom32";
 inline constexpr std::string_view IsRunningSuffix = " 正在运行";
+// The application's executable, by which it is seen where its window is not.
+inline constexpr std::string_view ApplicationProgram = "korvanscan";
 
 inline constexpr std::string_view MouseMovedTo = "mouse move to ";
 inline constexpr std::string_view IdleCountdown = "计算机长时间无人操作，进入自动关机倒计时：";

@@ -3,6 +3,7 @@
 // low battery and switches the machine off when the battery is exhausted or
 // nobody has used it for ten minutes. One instance per user.
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -16,11 +17,14 @@
 #include "services/device_settings.h"
 #include "services/instance_lock.h"
 #include "services/power_off_actions.h"
+#include "services/process_table.h"
 #include "services/program_options.h"
 #include "services/qt/qt_logind.h"
 #include "services/qt/qt_serial_port.h"
+#include "services/qt/qt_session_idle.h"
 #include "services/settings_file.h"
 #include "services/x11/x11_session.h"
+#include "tick_option.h"
 
 namespace {
 
@@ -42,8 +46,14 @@ void logLine(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto options =
-        services::parseProgramOptions({argv + 1, argv + argc}, "korvanlook", Usage, {}, std::cerr);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string tickError;
+    const auto tickMs = look::takeTickOption(args, tickError);
+    if (!tickMs) {
+        std::cerr << "korvanlook: " << tickError << "\n" << Usage;
+        return 2;
+    }
+    const auto options = services::parseProgramOptions(args, "korvanlook", Usage, {}, std::cerr);
     if (!options) return 2;
     const std::filesystem::path& home = options->home;
 
@@ -74,14 +84,25 @@ int main(int argc, char** argv) {
     services::QtSerialPort port;
     services::X11Session x11;
     services::QtLogind logind;
+    services::QtSessionIdle sessionIdle;
+    services::ProcessTable programs;
+    // In a Wayland session an X11 client sees the pointer move only over X11
+    // windows; the session's own idle time tells there instead.
+    services::UnknownPointer unknownPointer;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    services::PointerPosition& pointer =
+        wayland != nullptr && wayland[0] != '\0'
+            ? static_cast<services::PointerPosition&>(unknownPointer)
+            : x11;
     const auto powerOff = services::makePowerOff(
         devices.powerOff, [&qtRuntime] { qtRuntime.quit(0); }, std::cerr, &logind);
 
     look::LookConfig config;
     config.serialDevice = devices.serialPort;
+    config.tickMs = *tickMs;
     config.endProgram = [&qtRuntime] { qtRuntime.quit(0); };
     config.log = logLine;
-    look::KorvanLook look(desktop, {port, *powerOff, x11, x11}, config);
+    look::KorvanLook look(desktop, {port, *powerOff, x11, pointer, sessionIdle, programs}, config);
     look.Form_Load();
     const look::LookState state(look, port);
 

@@ -1,6 +1,7 @@
 // korvanlook on the virtual loop: the tick and IdleCheck, the receive handler,
-// the low-battery count-down, letting go of the port for the application,
-// and the shut-down path.
+// the low-battery count-down, where the idle time comes from, letting go of
+// the port for the application (by its window or its process), and the
+// shut-down path.
 
 #include "korvan_look.h"
 
@@ -154,6 +155,99 @@ TEST(KorvanLook, IdleAcrossMidnightStillShutsDown) {
     EXPECT_EQ(f.shutDownFrames(), 3);
 }
 
+TEST(KorvanLook, ThePointerTellsWhereItCanBeReadAndTheSessionIsNotAsked) {
+    LookFixture f;
+    f.sessionIdle.inUse();
+    f.runToFirstTick();
+    f.loop.runFor(20 * TickMs);
+    EXPECT_EQ(f.powerOff.calls(), 0);
+    f.loop.runFor(TickMs);
+    EXPECT_EQ(f.powerOff.calls(), 1);
+    EXPECT_EQ(f.sessionIdle.queries(), 0);
+}
+
+// Where the pointer cannot be read, the session tells: unused from the
+// first tick on.
+void sessionIdleFromFirstTick(LookFixture& f) {
+    f.pointer.moveTo(std::nullopt);
+    f.runToFirstTick();
+    f.sessionIdle.idleFromNow();
+}
+
+TEST(KorvanLook, OnlyTheSessionTellsTheIdleTime) {
+    // Idle from the first tick on: countdown beyond 300 s, shut-down beyond
+    // 600 s, at the same ticks as with the pointer.
+    LookFixture idle;
+    sessionIdleFromFirstTick(idle);
+    idle.loop.runFor(10 * TickMs);
+    EXPECT_FALSE(idle.windowShown());
+    idle.loop.runFor(TickMs);
+    EXPECT_TRUE(idle.windowShown());
+    EXPECT_EQ(idle.status(), "计算机长时间无人操作，进入自动关机倒计时：270 秒");
+    idle.loop.runFor(9 * TickMs);
+    EXPECT_EQ(idle.powerOff.calls(), 0);
+    idle.loop.runFor(TickMs);
+    EXPECT_EQ(idle.powerOff.calls(), 1);
+    EXPECT_EQ(idle.shutDownFrames(), 3);
+
+    // In use as the session says: never idle.
+    LookFixture used;
+    used.pointer.moveTo(std::nullopt);
+    used.sessionIdle.inUse();
+    used.runToFirstTick();
+    used.loop.runFor(40 * TickMs);
+    EXPECT_EQ(used.powerOff.calls(), 0);
+    EXPECT_FALSE(used.windowShown());
+    EXPECT_GT(used.sessionIdle.queries(), 40);
+
+    // A press on the window after the session went idle is the later use.
+    LookFixture pressed;
+    sessionIdleFromFirstTick(pressed);
+    pressed.loop.runFor(8 * TickMs);
+    pressed.look.window().form().mouseDown(form::MouseButton::Left, 10, 10);
+    // 600 s after the press at the 28th tick after the first, beyond at the 29th.
+    pressed.loop.runFor(20 * TickMs);
+    EXPECT_EQ(pressed.powerOff.calls(), 0);
+    pressed.loop.runFor(TickMs);
+    EXPECT_EQ(pressed.powerOff.calls(), 1);
+}
+
+TEST(KorvanLook, WhereNothingTellsNoIdleTimeCounts) {
+    LookFixture f;
+    f.pointer.moveTo(std::nullopt);
+    f.runToFirstTick();
+    f.loop.runFor(60 * TickMs);  // half an hour
+    EXPECT_EQ(f.powerOff.calls(), 0);
+    EXPECT_FALSE(f.windowShown());
+    EXPECT_LT(f.look.idleSeconds(), TickMs / 1000.0);
+
+    // The session told, then could tell no more (logind went away): its idle
+    // time ends there and none counts after.
+    LookFixture lost;
+    sessionIdleFromFirstTick(lost);
+    lost.loop.runFor(15 * TickMs);
+    ASSERT_TRUE(lost.windowShown());
+    lost.sessionIdle.unknown();
+    lost.loop.runFor(40 * TickMs);
+    EXPECT_EQ(lost.powerOff.calls(), 0);
+}
+
+TEST(KorvanLook, TicksAreCountedAtTheConfiguredPeriod) {
+    LookFixture f(10 * 3600.0, 500);
+    EXPECT_EQ(f.look.window().Timer1.interval(), 500);
+    EXPECT_EQ(f.look.ticks(), 0);
+    f.loop.runFor(500);
+    f.loop.doEvents();
+    EXPECT_EQ(f.look.ticks(), 1);
+    EXPECT_TRUE(f.port.isOpen());
+    f.loop.runFor(1500);
+    EXPECT_EQ(f.look.ticks(), 4);
+    // Ended: no tick any more.
+    f.look.window().Command1.click();
+    f.loop.runFor(5000);
+    EXPECT_EQ(f.look.ticks(), 4);
+}
+
 TEST(KorvanLook, ActivityRestartsTheIdleTime) {
     const struct {
         const char* what;
@@ -170,7 +264,9 @@ TEST(KorvanLook, ActivityRestartsTheIdleTime) {
              f.pointer.moveTo(services::ScreenPoint{5, 5});
          },
          false},
-        {"pointer unreadable", [](LookFixture& f) { f.pointer.moveTo(std::nullopt); }, false},
+        // Nothing else tells either: no idle time counts from then on.
+        {"pointer unreadable, no session idle time",
+         [](LookFixture& f) { f.pointer.moveTo(std::nullopt); }, true},
         {"press on the window",
          [](LookFixture& f) { f.look.window().form().mouseDown(form::MouseButton::Left, 10, 10); },
          true},
@@ -192,36 +288,64 @@ TEST(KorvanLook, ActivityRestartsTheIdleTime) {
 }
 
 TEST(KorvanLook, LetsGoOfThePortWhileTheApplicationRunsAndTakesItBack) {
+    // The application is seen by its window where the monitor sees windows,
+    // and by its process where it does not (a Wayland session).
+    const struct {
+        const char* what;
+        std::function<void(LookFixture&)> start;
+        std::function<void(LookFixture&)> stop;
+    } cases[] = {
+        {"by its window", [](LookFixture& f) { f.windows.open("KORVAN200"); },
+         [](LookFixture& f) { f.windows.close("KORVAN200"); }},
+        {"by its process, with no window", [](LookFixture& f) { f.programs.start("korvanscan"); },
+         [](LookFixture& f) { f.programs.stop("korvanscan"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LookFixture f;
+        f.runToFirstTick();
+        f.receive(batteryFrame(69));
+        ASSERT_TRUE(f.windowShown());
+
+        // Seen at the next frame...
+        c.start(f);
+        f.receive(batteryFrame(69));
+        EXPECT_FALSE(f.port.isOpen());
+        EXPECT_EQ(f.status(), "KORVAN200 正在运行");
+        EXPECT_FALSE(f.windowShown());
+        EXPECT_FALSE(f.look.lowVoltage());
+        EXPECT_EQ(f.tag(), "0");
+        EXPECT_EQ(f.look.window().Text1.text(), "");
+
+        // ...and while it runs the port stays closed and nobody is idle; the
+        // ticks still come.
+        const int attempts = f.port.openAttempts();
+        const long ticks = f.look.ticks();
+        f.loop.runFor(40 * TickMs);
+        EXPECT_EQ(f.port.openAttempts(), attempts);
+        EXPECT_EQ(f.powerOff.calls(), 0);
+        EXPECT_EQ(f.look.ticks(), ticks + 40);
+
+        // The application has ended: the next tick takes the port again.
+        c.stop(f);
+        f.loop.runFor(TickMs);
+        EXPECT_TRUE(f.port.isOpen());
+
+        // Seen at a tick as well, with no frame at all.
+        c.start(f);
+        f.loop.runFor(TickMs);
+        EXPECT_FALSE(f.port.isOpen());
+        EXPECT_EQ(f.status(), "KORVAN200 正在运行");
+    }
+}
+
+TEST(KorvanLook, ATerminalsProcessIsNotTheApplication) {
     LookFixture f;
     f.runToFirstTick();
-    f.receive(batteryFrame(69));
-    ASSERT_TRUE(f.windowShown());
-
-    // Seen at the next frame...
-    f.windows.open("KORVAN200");
-    f.receive(batteryFrame(69));
-    EXPECT_FALSE(f.port.isOpen());
-    EXPECT_EQ(f.status(), "KORVAN200 正在运行");
-    EXPECT_FALSE(f.windowShown());
-    EXPECT_FALSE(f.look.lowVoltage());
-    EXPECT_EQ(f.tag(), "0");
-    EXPECT_EQ(f.look.window().Text1.text(), "");
-
-    // ...and while it runs the port stays closed and nobody is idle.
-    const int attempts = f.port.openAttempts();
-    f.loop.runFor(40 * TickMs);
-    EXPECT_EQ(f.port.openAttempts(), attempts);
-    EXPECT_EQ(f.powerOff.calls(), 0);
-
-    // The application has ended: the next tick takes the port again.
-    f.windows.close("KORVAN200");
+    f.programs.start("sscom32");
     f.loop.runFor(TickMs);
+    f.receive(batteryFrame(80));
     EXPECT_TRUE(f.port.isOpen());
-
-    // Seen at a tick as well, with no frame at all.
-    f.windows.open("KORVAN200");
-    f.loop.runFor(TickMs);
-    EXPECT_FALSE(f.port.isOpen());
 }
 
 TEST(KorvanLook, LetsGoOfThePortForASerialTerminalAtAFrame) {
@@ -237,12 +361,19 @@ TEST(KorvanLook, RefusedShutDownIsShownAndTheMonitorKeepsRunning) {
     LookFixture f;
     f.powerOff.setResult(false);
     f.runToFirstTick();
-    f.loop.runFor(21 * TickMs);
-    EXPECT_GE(f.powerOff.calls(), 1);
+    // Idle beyond 600 s at the 21st tick after the first: one request.
+    f.loop.runFor(20 * TickMs);
+    EXPECT_EQ(f.powerOff.calls(), 0);
+    f.loop.runFor(TickMs);
+    EXPECT_EQ(f.powerOff.calls(), 1);
     EXPECT_EQ(f.look.window().form().caption(), "无法关闭计算机");
     EXPECT_EQ(f.endCalls, 0);
     EXPECT_TRUE(f.port.isOpen());
     EXPECT_TRUE(f.look.window().Timer1.running());
+    // Still idle: each tick asks once more, one request at a time.
+    f.loop.runFor(2 * TickMs);
+    EXPECT_EQ(f.powerOff.calls(), 3);
+    EXPECT_EQ(f.shutDownFrames(), 9);
 }
 
 TEST(KorvanLook, ShutDownWaitsForThePortThenSendsThreeFrames) {

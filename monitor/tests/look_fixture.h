@@ -1,6 +1,7 @@
 #pragma once
 // korvanlook on the virtual event loop with a fake serial line, fake power,
-// a fake desktop (window titles, pointer) and its window registered.
+// a fake desktop (window titles, pointer, running programs, the session's
+// idle time: nobody can tell at first) and its window registered.
 
 #include <string>
 #include <string_view>
@@ -21,10 +22,11 @@ inline std::string batteryFrame(int level) {
 
 class LookFixture {
   public:
-    explicit LookFixture(double startTimeOfDay = 10 * 3600.0)
+    explicit LookFixture(double startTimeOfDay = 10 * 3600.0, int tickMs = TickMs)
         : loop(startTimeOfDay, 10),
           desktop(loop),
-          look(desktop, {port, powerOff, windows, pointer}, config()) {
+          sessionIdle(loop),
+          look(desktop, {port, powerOff, windows, pointer, sessionIdle, programs}, config(tickMs)) {
         look.Form_Load();
     }
 
@@ -54,13 +56,16 @@ class LookFixture {
     services::FakePowerOff powerOff;
     services::FakeTopLevelWindows windows;
     services::FakePointerPosition pointer;
+    services::FakeSessionIdle sessionIdle;
+    services::FakeRunningPrograms programs;
     int endCalls = 0;
     KorvanLook look;
 
   private:
-    LookConfig config() {
+    LookConfig config(int tickMs) {
         LookConfig c;
         c.serialDevice = "/dev/ttyS1";
+        c.tickMs = tickMs;
         c.endProgram = [this] { ++endCalls; };
         return c;
     }

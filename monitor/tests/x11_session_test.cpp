@@ -119,7 +119,10 @@ TEST(X11Session, MonitorLetsGoOfThePortWhileARealApplicationWindowExists) {
     form::Desktop desktop(loop);
     services::FakeSerialPort port;
     services::FakePowerOff powerOff;
-    KorvanLook look(desktop, {port, powerOff, session, session}, {});
+    // Only the window can tell: no korvanscan process, no session idle time.
+    services::FakeRunningPrograms programs;
+    services::FakeSessionIdle sessionIdle(loop);
+    KorvanLook look(desktop, {port, powerOff, session, session, sessionIdle, programs}, {});
     look.Form_Load();
 
     loop.runFor(TickMs + 10);

@@ -1,12 +1,17 @@
 #pragma once
-// The desktop for tests: the titles of the windows that exist, and a pointer
-// that is wherever the test puts it.
+// The desktop for tests: the titles of the windows that exist, a pointer that
+// is wherever the test puts it, the programs that run, and the session's idle
+// time as the test declares it on the test's clock.
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "form/event_loop.h"
 #include "pointer_position.h"
+#include "running_programs.h"
+#include "session_idle.h"
 #include "top_level_windows.h"
 
 namespace korvan::services {
@@ -34,6 +39,46 @@ class FakePointerPosition final : public PointerPosition {
 
   private:
     std::optional<ScreenPoint> at_ = ScreenPoint{};
+};
+
+class FakeRunningPrograms final : public RunningPrograms {
+  public:
+    bool running(const std::string& program) override { return programs_.count(program) != 0; }
+    void start(const std::string& program) { programs_.insert(program); }
+    void stop(const std::string& program) { programs_.erase(program); }
+
+  private:
+    std::set<std::string> programs_;
+};
+
+class FakeSessionIdle final : public SessionIdle {
+  public:
+    explicit FakeSessionIdle(const form::EventLoop& loop) : loop_(loop) {}
+    std::optional<double> idleSeconds() override {
+        ++queries_;
+        if (!known_) return std::nullopt;
+        if (!idleSinceMs_) return 0.0;
+        return static_cast<double>(loop_.monotonicMs() - *idleSinceMs_) / 1000.0;
+    }
+    // Nobody can tell (the start).
+    void unknown() { known_ = false; }
+    // In use now and until told otherwise.
+    void inUse() {
+        known_ = true;
+        idleSinceMs_.reset();
+    }
+    // Unused since now, on the loop's monotonic clock.
+    void idleFromNow() {
+        known_ = true;
+        idleSinceMs_ = loop_.monotonicMs();
+    }
+    int queries() const { return queries_; }
+
+  private:
+    const form::EventLoop& loop_;
+    bool known_ = false;
+    std::optional<std::uint64_t> idleSinceMs_;
+    int queries_ = 0;
 };
 
 }  // namespace korvan::services

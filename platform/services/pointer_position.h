@@ -18,4 +18,11 @@ class PointerPosition {
     virtual std::optional<ScreenPoint> read() = 0;
 };
 
+// A pointer nobody can read truly: a Wayland session, where an X11 client
+// sees the pointer move only while it lies over an X11 window.
+class UnknownPointer final : public PointerPosition {
+  public:
+    std::optional<ScreenPoint> read() override { return std::nullopt; }
+};
+
 }  // namespace korvan::services

@@ -4,26 +4,19 @@
 #include <QDBusError>
 #include <QDBusMessage>
 
+#include "login1_bus.h"
+
 namespace korvan::services {
-namespace {
-
-QDBusConnection bus(const std::string& address) {
-    if (address.empty()) return QDBusConnection::systemBus();
-    return QDBusConnection::connectToBus(QString::fromStdString(address),
-                                         QStringLiteral("korvan-logind"));
-}
-
-}  // namespace
 
 QtLogind::QtLogind(std::string busAddress) : busAddress_(std::move(busAddress)) {}
 
 std::optional<std::string> QtLogind::powerOff() {
-    QDBusConnection connection = bus(busAddress_);
+    QDBusConnection connection = login1Bus(busAddress_);
     if (!connection.isConnected())
         return "no connection to the bus: " + connection.lastError().message().toStdString();
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
+        Login1Service, Login1Path, QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("PowerOff"));
     // Not interactive: nobody is there to type a password; polkit decides.
     call << false;
     const QDBusMessage reply = connection.call(call, QDBus::Block, CallTimeoutMs);
