@@ -1,7 +1,7 @@
 // DialogLength as the operator meets it: shown over the main form without
 // waiting, in the interface language, keys that type, OK and Cancel that
 // close it, and its controls within reach of the automation socket.
-#include "core/dialog_length.h"
+#include "dialogs/dialog_length.h"
 
 #include <gtest/gtest.h>
 
