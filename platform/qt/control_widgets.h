@@ -59,9 +59,15 @@ class FileListWidget : public BoundWidget<QListWidget> {
 
   protected:
     void sync(form::Change change) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    static constexpr int NoRowPressed = -2;
     form::FileList& list_;
+    // The selected row when the last press began: a click on it raises Click
+    // itself, as no change of selection does.
+    int rowAtPress_ = NoRowPressed;
 };
 
 }  // namespace korvan::qt
