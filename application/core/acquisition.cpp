@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -137,10 +138,17 @@ void Acquisition::CapturePass() {
     std::copy(raw.begin(), raw.end(), s_.WaveA.begin());
 
     if (hooks_.Drawing) hooks_.Drawing();
+    showCaptureCount();
     ui_.cmdSelect[MenuButton::WaveA].setBackColor(CaptureDone);
     s_.WaitingTrig = false;
     s_.DiffReady = true;
     s_.NewData = false;
+}
+
+void Acquisition::showCaptureCount() {
+    // The count stops at the largest 32-bit number rather than turning negative.
+    if (s_.CaptureCount < INT32_MAX) ++s_.CaptureCount;
+    ui_.lblnum.setCaption(CaptureCountPrefix + std::to_string(s_.CaptureCount));
 }
 
 std::optional<std::int64_t> Acquisition::alignmentShift() {
