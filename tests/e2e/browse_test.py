@@ -92,8 +92,7 @@ def raise_gain(client, presses):
     client.click("cmdSelect(4)")
     for _ in range(presses):
         before = client.state("Gain")
-        client.ask("mousedown cmdUp 1 100 100")
-        client.ask("mouseup cmdUp 1 100 100")
+        client.click("cmdUp")
         client.until("the gain step", lambda: client.state("Gain") > before)
     check(client.get("lblVolDiv.caption") == str(client.state("Gain")), "the gain label lags")
 
