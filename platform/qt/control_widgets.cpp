@@ -229,13 +229,6 @@ void FileListWidget::mousePressEvent(QMouseEvent* event) {
     BoundWidget::mousePressEvent(event);
 }
 
-void FileListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The release that ends a double click is no tap of its own: the double
-    // click has opened the file, and a preview after it would cover it.
-    rowAtPress_ = NoRowPressed;
-    BoundWidget::mouseDoubleClickEvent(event);
-}
-
 void FileListWidget::sync(form::Change change) {
     BoundWidget::sync(change);
     switch (change) {
