@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -142,10 +143,17 @@ void Acquisition::CapturePass() {
     // 6.25 ns interpolated on short ones): the screen keeps spanning the range.
     if (shot == ShotResult::Read) takeRangeWidth();
     if (hooks_.Drawing) hooks_.Drawing();
+    showCaptureCount();
     ui_.cmdSelect[MenuButton::WaveA].setBackColor(CaptureDone);
     s_.WaitingTrig = false;
     s_.DiffReady = true;
     s_.NewData = false;
+}
+
+void Acquisition::showCaptureCount() {
+    // The count stops at the largest 32-bit number rather than turning negative.
+    if (s_.CaptureCount < INT32_MAX) ++s_.CaptureCount;
+    ui_.lblnum.setCaption(CaptureCountPrefix + std::to_string(s_.CaptureCount));
 }
 
 std::optional<std::int64_t> Acquisition::alignmentShift() {

@@ -58,6 +58,8 @@ enum class ShotResult {
     GivenUp,
 };
 
+// lblnum: this, then the number of captures drawn.
+inline constexpr const char* CaptureCountPrefix = "Num: ";
 inline constexpr int TimerXinIntervalMs = 200;
 inline constexpr int TimerFaultIntervalMs = 3000;
 // The panel-controller command of the single-shot key in the stable-arc method.
@@ -107,6 +109,8 @@ class Acquisition {
     // The shift that puts the first sample leaving the baseline at index 11,
     // or nothing when the pass cannot be aligned.
     std::optional<std::int64_t> alignmentShift();
+    // One more drawn capture counted, and lblnum shows the count.
+    void showCaptureCount();
 
     Instrument& s_;
     MainScreen& screen_;

@@ -79,6 +79,8 @@ struct CaptureState {
     bool NewData = false;
     // Pulse-onset index kept while wave B is held in the stable-arc method.
     std::int32_t ArcOnset = 0;
+    // Capture passes that drew a new wave A since start-up: lblnum's count.
+    std::int32_t CaptureCount = 0;
 
     Wave WaveRaw = Wave(WaveLength, 0);
     // Wave A, the current trace (the array handed to Drawing), and wave B, the reference.
@@ -195,6 +197,17 @@ struct WaveFileState {
     std::string oldtestdate;
     Wave oldWaveA = Wave(WaveLength, 0);
     Wave oldWaveB = Wave(WaveLength, 0);
+    // Kept beside the copies above: the browser clears the cursors, the
+    // trigger delay, wave B's offset and the overlay shift, and a preview
+    // writes the spare fields, yet Back must leave them as they were live.
+    std::int32_t oldT1 = 0;
+    std::int32_t oldT2 = 0;
+    std::int32_t oldTrigDelay = 0;
+    std::int16_t oldWaveBOffset = 0;
+    std::int16_t oldOverlayShift = 0;
+    std::string oldSpareText;
+    bool oldSpareFlag = false;
+    std::int16_t oldSpareWord = 0;
 };
 
 // The panel controller's battery frames, shut-down and export. Written by the

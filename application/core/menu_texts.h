@@ -74,6 +74,13 @@ inline constexpr Bilingual Failed{"波形文件存储出错，波形未存储！
                                   "The wave file could not be written: the wave was not saved!"};
 }  // namespace save_text
 
+// The confirm panel's two buttons for a question (the finished export shows
+// its own back button instead).
+namespace menu_text {
+inline constexpr Bilingual PanelOk{"确定", "OK"};
+inline constexpr Bilingual PanelCancel{"取消", "Cancel"};
+}  // namespace menu_text
+
 // The export to the removable disk, on the confirm panel.
 namespace export_text {
 inline constexpr Bilingual InsertDisk{"U盘没有插好？", "Please Insert U Disk! "};

@@ -61,8 +61,7 @@ std::string fileVelocityText(double velocity) {
     return buffer;
 }
 
-void takeHeader(Instrument& s, const wf::WaveHeader& h, bool withMethod) {
-    if (withMethod) s.Method = h.Method;
+void takeHeader(Instrument& s, const wf::WaveHeader& h) {
     s.Velocity = h.Velocity;
     s.LScope = h.LScope;
     s.TraceBaseline = h.TraceBaseline;
@@ -78,18 +77,22 @@ WaveFileLoader::WaveFileLoader(Instrument& state, MainScreen& screen, form::Even
                                form::MessageBoxes& boxes, WaveLoadOperations operations)
     : s_(state), screen_(screen), loop_(loop), boxes_(boxes), operations_(std::move(operations)) {}
 
-bool WaveFileLoader::readWholeFile() {
+WaveReadOutcome WaveFileLoader::readWholeFile() {
+    wf::WaveFileReader reader{s_.datafilename};
+    wf::WaveHeader header = liveHeader(s_);
+    if (!reader.readHeader(header).ok()) return WaveReadOutcome::Damaged;
+    // A file of another method is not taken at all: the live method, its
+    // captions and its capture command stay together.
+    if (header.Method != s_.Method) return WaveReadOutcome::WrongMethod;
     // The live arrays are lent to the record, so the read fills them in place
     // and a failure leaves what was read so far, as the live state would.
-    wf::WaveRecord record{liveHeader(s_), std::move(s_.WaveA), std::move(s_.WaveB), s_.SpareWord};
-    wf::WaveFileReader reader{s_.datafilename};
-    wf::ReadResult result = reader.readHeader(record.header);
-    if (result.ok()) result = reader.readSamples(wf::SampleLines, s_.FileColumns, record);
-    takeHeader(s_, record.header, true);
+    wf::WaveRecord record{header, std::move(s_.WaveA), std::move(s_.WaveB), s_.SpareWord};
+    const wf::ReadResult result = reader.readSamples(wf::SampleLines, s_.FileColumns, record);
+    takeHeader(s_, record.header);
     s_.WaveA = std::move(record.WaveA);
     s_.WaveB = std::move(record.WaveB);
     s_.SpareWord = record.SpareWord;
-    return result.ok();
+    return result.ok() ? WaveReadOutcome::Loaded : WaveReadOutcome::Damaged;
 }
 
 void WaveFileLoader::showMessage(const wave_text::Message& message) {
@@ -121,7 +124,8 @@ void WaveFileLoader::damaged(WaveReadEntry entry) {
     }
     Recoverydata(screen_.surface("picmain"));
     s_.FileLoaded = true;
-    hideBrowserList();
+    // At the opening read the browser stays up: its menu keeps its list.
+    if (entry == WaveReadEntry::OkButton) hideBrowserList();
     showMessage(entry == WaveReadEntry::OkButton ? wave_text::DamagedOk
                                                  : wave_text::DamagedOpening);
 }
@@ -142,18 +146,11 @@ WaveReadOutcome WaveFileLoader::readChecked(WaveReadEntry entry) {
                 entry);
         return WaveReadOutcome::WrongColumns;
     }
-    const std::int16_t liveMethod = s_.Method;
-    if (!readWholeFile()) {
-        damaged(entry);
-        return WaveReadOutcome::Damaged;
-    }
-    if (!wf::isReadableMethod(s_.Method)) {
-        // A method the instrument does not have never becomes the live one.
-        s_.Method = liveMethod;
+    const WaveReadOutcome outcome = readWholeFile();
+    if (outcome == WaveReadOutcome::Damaged) damaged(entry);
+    if (outcome == WaveReadOutcome::WrongMethod)
         refused(wave_text::MethodOk, wave_text::MethodDoubleClick, wave_text::MethodOk, entry);
-        return WaveReadOutcome::WrongMethod;
-    }
-    return WaveReadOutcome::Loaded;
+    return outcome;
 }
 
 bool WaveFileLoader::takeRange(std::int32_t smallRangeBecomes, WaveReadEntry entry) {
@@ -219,6 +216,14 @@ void WaveFileLoader::Recorderdata() {
     s_.baseformstatus = s_.WaveBShown != FlagFalse;
     s_.oldWaveA = s_.WaveA;
     s_.oldWaveB = s_.WaveB;
+    s_.oldT1 = s_.T1;
+    s_.oldT2 = s_.T2;
+    s_.oldTrigDelay = s_.TrigDelay;
+    s_.oldWaveBOffset = s_.WaveBOffset;
+    s_.oldOverlayShift = s_.OverlayShift;
+    s_.oldSpareText = s_.SpareText;
+    s_.oldSpareFlag = s_.SpareFlag;
+    s_.oldSpareWord = s_.SpareWord;
 }
 
 void WaveFileLoader::Recoverydata(form::Surface& myPic) {
@@ -229,6 +234,14 @@ void WaveFileLoader::Recoverydata(form::Surface& myPic) {
     s_.sWidth = s_.oldsWidth;
     s_.FaultDistance = s_.oldfault;
     s_.WaveBShown = s_.baseformstatus ? FlagTrue : FlagFalse;
+    s_.T1 = s_.oldT1;
+    s_.T2 = s_.oldT2;
+    s_.TrigDelay = s_.oldTrigDelay;
+    s_.WaveBOffset = s_.oldWaveBOffset;
+    s_.OverlayShift = s_.oldOverlayShift;
+    s_.SpareText = s_.oldSpareText;
+    s_.SpareFlag = s_.oldSpareFlag;
+    s_.SpareWord = s_.oldSpareWord;
     myPic.setScale(0, 128, s_.sWidth, -128);
     s_.WaveA = s_.oldWaveA;
     s_.WaveB = s_.oldWaveB;

@@ -3,9 +3,15 @@
 // browser's opening read, and the pair Recorderdata / Recoverydata that keeps
 // the live measurement aside while the browser is up and brings it back.
 //
-// The reads take the file's fields straight into the live state in file
-// order, so a damaged file leaves the fields before the fault overwritten;
-// the entry points then recover as the operator has always seen them do.
+// A file of another method, or one whose header cannot be read, is not taken
+// at all. The sample lines go straight into the live arrays, so a file damaged
+// among them leaves the lines before the fault overwritten; the entry points
+// then recover as the operator has always seen them do.
+//
+// Recorderdata keeps, and Recoverydata brings back, everything the browser and
+// its previews change: the measurement of the design's kept copies, and also
+// the cursors, the trigger delay, wave B's offset, the overlay shift and the
+// spare fields, so that looking at stored files loses nothing of the live one.
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +43,9 @@ double roundedFaultDistance(double faultDistance);
 // for a velocity of 0.
 std::string fileVelocityText(double velocity);
 
-void takeHeader(Instrument& state, const wavefile::WaveHeader& header, bool withMethod);
+// The header's fields into the live state, all but the method: a file is
+// only taken when its method is the live one.
+void takeHeader(Instrument& state, const wavefile::WaveHeader& header);
 
 struct WaveLoadOperations {
     // Drawing(picmain, pic, WaveA, False).
@@ -72,11 +80,14 @@ class WaveFileLoader {
     void showFaultDistance(bool keepTextWhenZero);
     // lblwavespeed, lbltestdate.
     void showVelocityAndDate();
+    // A message box with the message's text and title in the display
+    // language; an empty title shows the program's.
+    void showMessage(const wave_text::Message& message);
 
   private:
-    // Header and all sample lines into the live state; false on a failure.
-    bool readWholeFile();
-    void showMessage(const wave_text::Message& message);
+    // Header and all sample lines into the live state: Loaded, Damaged, or
+    // WrongMethod with nothing of the file taken.
+    WaveReadOutcome readWholeFile();
     // A file refused before it was taken (columns, method): the message of
     // the entry point; on OK or a double click the kept measurement returns.
     void refused(const wave_text::Message& okButton, const wave_text::Message& doubleClick,

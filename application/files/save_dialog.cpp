@@ -114,6 +114,7 @@ void FrmSaveFile::OKButton_Click() {
         refuse(outcome.problem, outcome.detail);
         return;
     }
+    if (!outcome.detail.empty() && log_) log_("wave saved, but " + outcome.detail);
     main_.ui().wavefilelist.setPattern(waveFilePattern(state_.Method));
     form().hide();
 }

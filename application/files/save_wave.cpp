@@ -92,6 +92,8 @@ SaveOutcome SaveNewFiles(Instrument& state, const std::string& fileName,
     if (!result.ok()) return {problemOf(result.failure), target.string() + ": " + result.detail};
     state.TestDate = testDate;
     state.SaveFileName = target.string();
+    if (!result.warning.empty())
+        return {SaveProblem::None, target.string() + ": " + result.warning};
     return {};
 }
 

@@ -48,7 +48,8 @@ enum class SaveProblem {
 
 struct SaveOutcome {
     SaveProblem problem = SaveProblem::None;
-    // The step and the system's reason, for the log.
+    // The step and the system's reason, for the log; for a save that holds,
+    // what went wrong after the file was in place (empty when nothing did).
     std::string detail;
     bool ok() const { return problem == SaveProblem::None; }
 };

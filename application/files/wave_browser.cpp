@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/activity.h"
+#include "core/menu_button.h"
 #include "form/file_list.h"
 #include "wavefile/align_pulse_start.h"
 #include "wavefile/wave_reader.h"
@@ -52,12 +53,11 @@ bool isPlainFileName(const std::string& name) {
 }
 
 WaveBrowser::WaveBrowser(Instrument& state, MainScreen& screen, form::EventLoop& loop,
-                         form::MessageBoxes& boxes, WaveFileLoader& loader, std::string appFolder,
+                         WaveFileLoader& loader, std::string appFolder,
                          WaveBrowserOperations operations, LogSink log)
     : s_(state),
       screen_(screen),
       loop_(loop),
-      boxes_(boxes),
       loader_(loader),
       appFolder_(std::move(appFolder)),
       operations_(std::move(operations)),
@@ -88,13 +88,15 @@ void WaveBrowser::takeSelectedFile() {
 }
 
 void WaveBrowser::showBackCaption(bool englishAllowed) {
-    screen_("cmdSelect", 19)
-        .setCaption(englishAllowed ? inLanguage(screen_, wave_text::Back)
-                                   : wave_text::Back.chinese);
+    screen_.ui().cmdSelect[MenuButton::BrowserBack].setCaption(
+        englishAllowed ? inLanguage(screen_, wave_text::Back) : wave_text::Back.chinese);
 }
 
 void WaveBrowser::OpenWaveBrowser() {
-    loader_.Recorderdata();
+    // A second press inside the browser opens it afresh, but the live state
+    // was kept when it first opened: what the previews changed is not it.
+    if (!browsing_) loader_.Recorderdata();
+    browsing_ = true;
     s_.WaveBOffset = 0;
     s_.OverlayShift = 0;
     s_.TrigDelay = 0;
@@ -141,35 +143,32 @@ void WaveBrowser::PreviewWaveFile() {
     list.setPath(waveFolder());
     takeSelectedFile();
     if (!knownColumns(s_.FileColumns)) {
-        previewMessage(wave_text::ColumnsPreview);
+        loader_.showMessage(wave_text::ColumnsPreview);
         return;
     }
     previewSelected();
     list.setListIndex(remembered);
 }
 
-void WaveBrowser::previewMessage(const wave_text::Message& message) {
-    boxes_.show(inLanguage(screen_, message.text), screen_.form().title());
-}
-
 bool WaveBrowser::previewSelected() {
     wf::WaveFileReader reader(s_.datafilename, wf::WaveFileReader::PreviewChunk);
     wf::WaveHeader header = liveHeader(s_);
     wf::ReadResult result = reader.readHeader(header);
-    takeHeader(s_, header, false);
     if (!result.ok()) {
-        previewMessage(wave_text::DamagedPreview);
+        loader_.showMessage(wave_text::DamagedPreview);
         return false;
     }
+    // Nothing of a file of another method is taken, not even for a look.
     if (header.Method != s_.Method) {
-        previewMessage(wave_text::DamagedPreview);
+        loader_.showMessage(wave_text::MethodOk);
         return false;
     }
+    takeHeader(s_, header);
 
     if (s_.LScope < SmallestRange) s_.LScope = RangeAtPreview;
     const auto lines = wf::previewSampleLines(s_.LScope, s_.Velocity, s_.SampleInterval);
     if (!traceWidth(s_.Velocity, s_.LScope, s_.SampleInterval, s_.sWidth) || !lines) {
-        previewMessage(wave_text::DamagedPreview);
+        loader_.showMessage(wave_text::DamagedPreview);
         return false;
     }
     screen_("lblcablelength").setCaption(s_.LScope == 0 ? "640" : std::to_string(s_.LScope));
@@ -184,7 +183,7 @@ bool WaveBrowser::previewSelected() {
     s_.WaveB = std::move(record.WaveB);
     s_.SpareWord = record.SpareWord;
     if (!result.ok()) {
-        previewMessage(wave_text::DamagedPreview);
+        loader_.showMessage(wave_text::DamagedPreview);
         return false;
     }
 
@@ -210,7 +209,11 @@ void WaveBrowser::wavefilelist_DblClick() {
 }
 
 void WaveBrowser::ConfirmWaveBrowser() {
-    if (deletePendingFile()) return;
+    if (deletePendingFile()) {
+        // Nothing is pending any more: button 19 leaves again.
+        showBackCaption(true);
+        return;
+    }
     screen_.surface("viewfigure").setVisible(false);
     showBackCaption(true);
     listFiles();
@@ -228,12 +231,13 @@ bool WaveBrowser::deletePendingFile() {
 }
 
 void WaveBrowser::openSelected(WaveReadEntry entry, double clickTime) {
+    browsing_ = false;
+    // The browser closes whatever the read then says: its list and its help
+    // panel go, so no message ends up over the main menu's upper row.
     screen_("wavefilelist").setVisible(false);
+    screen_("showmessage").setVisible(false);
     showMainMenuButtons(screen_);
-    if (s_.FileCount == 0) {
-        screen_("showmessage").setVisible(false);
-        return;
-    }
+    if (s_.FileCount == 0) return;
     listFiles();
     takeSelectedFile();
     loader_.LoadWaveFile(entry, clickTime);
@@ -241,7 +245,8 @@ void WaveBrowser::openSelected(WaveReadEntry entry, double clickTime) {
 
 void WaveBrowser::DeleteFile() {
     s_.DeletePending = true;
-    screen_("cmdSelect", 19).setCaption(inLanguage(screen_, wave_text::Cancel));
+    screen_.ui().cmdSelect[MenuButton::BrowserBack].setCaption(
+        inLanguage(screen_, wave_text::Cancel));
 }
 
 void WaveBrowser::BrowserBack() {
@@ -251,14 +256,15 @@ void WaveBrowser::BrowserBack() {
         s_.DeletePending = false;
         return;
     }
+    browsing_ = false;
     screen_("showmessage").setVisible(false);
     screen_("wavefilelist").setVisible(false);
     showMainMenuButtons(screen_);
+    if (operations_.HideSideKeys) operations_.HideSideKeys();
+    // Everything live when the browser opened comes back as it was: the
+    // method never changed (a file of another method is refused), so its
+    // set-up still stands, and wave A, the gain and the velocity stay.
     loader_.Recoverydata(screen_.surface("picmain"));
-    // Three presses of the method button bring the method round to where it
-    // was, freshly set up.
-    for (int press = 0; press < 3; ++press)
-        if (operations_.PressMethodButton) operations_.PressMethodButton();
 }
 
 bool WaveBrowser::deleteSelected() {
@@ -281,8 +287,7 @@ bool WaveBrowser::deleteSelected() {
     // unlink never removes a folder; a link is removed, not what it points at.
     if (::unlink(path.c_str()) != 0) {
         log_("korvanscan: cannot delete " + path.string() + ": " + std::strerror(errno));
-        const wave_text::Message& failed = wave_text::DeleteFailed;
-        boxes_.show(inLanguage(screen_, failed.text), screen_.form().title());
+        loader_.showMessage(wave_text::DeleteFailed);
         return false;
     }
     return true;

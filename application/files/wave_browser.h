@@ -16,7 +16,6 @@
 #include "core/main_screen.h"
 #include "files/load_wave.h"
 #include "form/event_loop.h"
-#include "form/message_boxes.h"
 #include "form/surface.h"
 
 namespace korvan::app {
@@ -26,8 +25,8 @@ struct WaveBrowserOperations {
     std::function<void(form::Surface& surface, Instrument::Wave& trace)> DrawPreview;
     // The up/down side keys offered, the others hidden.
     std::function<void()> ShowUpDownKeys;
-    // A press of the method button, with the menu's full prologue.
-    std::function<void()> PressMethodButton;
+    // Every side key hidden, as the main menu has them.
+    std::function<void()> HideSideKeys;
 };
 
 // The list's file pattern for a method: "*.TDR", "*.SIM", "*.PCM"; other
@@ -40,8 +39,8 @@ bool isPlainFileName(const std::string& name);
 class WaveBrowser {
   public:
     WaveBrowser(Instrument& state, MainScreen& screen, form::EventLoop& loop,
-                form::MessageBoxes& boxes, WaveFileLoader& loader, std::string appFolder,
-                WaveBrowserOperations operations, LogSink log);
+                WaveFileLoader& loader, std::string appFolder, WaveBrowserOperations operations,
+                LogSink log);
     WaveBrowser(const WaveBrowser&) = delete;
     WaveBrowser& operator=(const WaveBrowser&) = delete;
 
@@ -49,12 +48,14 @@ class WaveBrowser {
     void connect();
 
     // "波形导入": the browser comes up with the first file previewed and read.
+    // The live state is kept when it opens, not on a second press inside it.
     void OpenWaveBrowser();
     // "确定": delete the selected file when a deletion is pending, else open it.
     void ConfirmWaveBrowser();
     // "删除文件": the next OK or double click deletes instead of opening.
     void DeleteFile();
-    // "返回": cancel a pending deletion, or leave the browser.
+    // "返回": cancel a pending deletion, or leave the browser with everything
+    // live when it opened brought back.
     void BrowserBack();
     // The list's click (and every change of selection): the preview.
     void PreviewWaveFile();
@@ -83,18 +84,19 @@ class WaveBrowser {
     // The list after a deletion: shown, the first entry selected.
     void afterDeletion();
     bool previewSelected();
-    void previewMessage(const wave_text::Message& message);
 
     Instrument& s_;
     MainScreen& screen_;
     form::EventLoop& loop_;
-    form::MessageBoxes& boxes_;
     WaveFileLoader& loader_;
     std::string appFolder_;
     WaveBrowserOperations operations_;
     LogSink log_;
     // The preview's own trace; wave A stays as it is while browsing.
     Instrument::Wave preview_ = Instrument::Wave(Instrument::WaveLength, 0);
+    // The browser is up: from its opening until Back, OK or a double click
+    // closes it.
+    bool browsing_ = false;
 };
 
 }  // namespace korvan::app

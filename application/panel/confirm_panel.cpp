@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/activity.h"
+#include "core/menu_texts.h"
 
 namespace korvan::app {
 
@@ -18,7 +19,7 @@ bool pressed(const form::Control& button) {
 }  // namespace
 
 ConfirmPanel::ConfirmPanel(Instrument& state, MainScreen& screen, form::EventLoop& loop)
-    : state_(state), ui_(screen.ui()), loop_(loop) {}
+    : state_(state), screen_(screen), ui_(screen.ui()), loop_(loop) {}
 
 void ConfirmPanel::connect() {
     ui_.fileoutputok.onClick = [this] { fileoutputok_Click(); };
@@ -35,7 +36,9 @@ void ConfirmPanel::fileoutputcancel_Click() {
     ui_.fileoutputcancel.setTag(PanelButtonPressed);
     ui_.fileoutput.setTag(NoPrompt);
     state_.ConfirmCancelled = true;
-    ui_.wavefilelist.setVisible(false);
+    // The list goes with the export's lists; a question put up over the
+    // browser (the terminate prompt) leaves the browser its list.
+    if (state_.ExportMode) ui_.wavefilelist.setVisible(false);
     state_.ExportMode = false;
     for (form::Control* c : std::vector<form::Control*>{
              &ui_.File1, &ui_.File2, &ui_.Label4, &ui_.Label5, &ui_.FrameCopyFileBar,
@@ -44,6 +47,10 @@ void ConfirmPanel::fileoutputcancel_Click() {
 }
 
 PanelAnswer ConfirmPanel::WaitForAnswer() {
+    // Each question has OK and Cancel, whatever the panel showed before (the
+    // finished export leaves "Back" on the cancel button).
+    ui_.fileoutputok.setCaption(inLanguage(screen_, menu_text::PanelOk));
+    ui_.fileoutputcancel.setCaption(inLanguage(screen_, menu_text::PanelCancel));
     ui_.fileoutputok.setTag("");
     ui_.fileoutputcancel.setTag("");
     const unsigned question = ++questionsAsked_;

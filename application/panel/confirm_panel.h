@@ -29,23 +29,24 @@ class ConfirmPanel {
     // OK: activity stamped, the press marked, the panel's tag "no".
     void fileoutputok_Click();
     // Cancel (or Back after an export): the press marked, ConfirmCancelled
-    // set, ExportMode cleared, and the panel with the browser list, the export
-    // lists, their headings and the progress bar hidden.
+    // set, ExportMode cleared, and the panel with the export lists, their
+    // headings and the progress bar hidden (the browser's list too, during an
+    // export only).
     void fileoutputcancel_Click();
 
-    // Clears both marks and waits, letting queued events run, until one
-    // button is pressed; OK wins when both marks are found together. A press
-    // answers the innermost wait only: when another question is put on the
-    // panel while this one waits (a press of button 15 reaches the panel
-    // from the top bar), this wait ends as cancelled once that one is
-    // answered, so an answer meant for the inner question, such as OK after
-    // the language switch, never confirms a shut-down waiting below it.
+    // Shows the buttons' own texts (OK, Cancel), clears both marks and waits,
+    // letting queued events run, until one button is pressed; OK wins when both marks are found
+    // together. A press answers the innermost wait only: when another question is put on the panel
+    // while this one waits (a press of button 15 reaches the panel from the top bar), this wait
+    // ends as cancelled once that one is answered, so an answer meant for the inner question, such
+    // as OK after the language switch, never confirms a shut-down waiting below it.
     PanelAnswer WaitForAnswer();
     // Clears the cancel button's mark and waits until it is pressed.
     void WaitForCancel();
 
   private:
     Instrument& state_;
+    MainScreen& screen_;
     MainControls& ui_;
     form::EventLoop& loop_;
     // Counts the waits for an answer begun; a wait that sees the count move

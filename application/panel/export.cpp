@@ -129,6 +129,9 @@ void ExportFiles::showFinished() {
     ui_.fileoutputok.setVisible(false);
     panel_.WaitForCancel();
     ui_.fileoutputok.setVisible(true);
+    // The panel's next question, the next export's disk wait included, has
+    // its cancel button again.
+    ui_.fileoutputcancel.setCaption(inLanguage(screen_, menu_text::PanelCancel));
 }
 
 void ExportFiles::showError(const std::string& why) {

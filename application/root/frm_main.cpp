@@ -3,10 +3,10 @@
 #include "core/acquisition.h"
 #include "core/acquisition_gain.h"
 #include "core/calibration.h"
-#include "core/dialog_length.h"
-#include "core/frm_delay.h"
 #include "core/state_query.h"
-#include "core/velocity_set.h"
+#include "dialogs/dialog_length.h"
+#include "dialogs/frm_delay.h"
+#include "dialogs/velocity_set.h"
 #include "display/cursors.h"
 #include "display/drawing.h"
 #include "display/find_fault.h"
@@ -26,6 +26,7 @@
 #include "panel/shut_down.h"
 #include "panel/side_key_router.h"
 #include "panel/side_keys.h"
+#include "panel/state_texts.h"
 #include "root/startup.h"
 
 namespace korvan::app {
@@ -95,14 +96,13 @@ FrmMain::FrmMain(form::Desktop& desktop, tarnixio::Api& api, services::SerialPor
         WaveLoadOperations{.DrawMain = [this] { drawing_->DrawMain(); },
                            .TodayText = [this] { return dateText(desktop_.loop().today()); }});
     waveBrowser_ = std::make_unique<WaveBrowser>(
-        *state_, *screen_, loop, boxes, *waveLoader_, config_.dataFolder,
-        WaveBrowserOperations{
-            .DrawPreview =
-                [this](form::Surface& picPreview, Instrument::Wave& trace) {
-                    drawing_->Drawing(picPreview, picPreview, trace, true);
-                },
-            .ShowUpDownKeys = [this] { ShowUpDownKeys(*screen_); },
-            .PressMethodButton = [this] { screen_->ui().cmdSelect[MenuButton::Method].click(); }},
+        *state_, *screen_, loop, *waveLoader_, config_.dataFolder,
+        WaveBrowserOperations{.DrawPreview =
+                                  [this](form::Surface& picPreview, Instrument::Wave& trace) {
+                                      drawing_->Drawing(picPreview, picPreview, trace, true);
+                                  },
+                              .ShowUpDownKeys = [this] { ShowUpDownKeys(*screen_); },
+                              .HideSideKeys = [this] { HideSideKeys(*screen_); }},
         config_.log);
     menu_ = std::make_unique<CommandMenu>(
         MenuContext{*state_, *screen_, loop, boxes, *serial_, *settings_, config_.log},
@@ -199,7 +199,11 @@ void FrmMain::wireEvents() {
     confirmPanel_->connect();
     cursors_->connect();
     screen_->ui().cmdLangue.onClick = [this] {
+        // The caption tables reset every text; what shows a state follows it
+        // into the new language.
+        const StateTexts stateTexts = StateTexts::of(*screen_);
         settings_->cmdLangue_Click();
+        stateTexts.showIn(*screen_);
         shutDown_->LanguageChanged();
     };
     // Closing the main window takes the way the terminate prompt takes.

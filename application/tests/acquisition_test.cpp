@@ -347,6 +347,24 @@ TEST_F(AcquisitionTest, APassThatCannotBeAlignedDrawsNothingAndKeepsThePreviousW
     EXPECT_TRUE(std::equal(s.WaveA.begin(), s.WaveA.begin() + 65536, raw.begin()));
 }
 
+// lblnum counts the captures drawn: a pass that draws nothing is no capture.
+TEST_F(AcquisitionTest, TheCaptureCounterCountsEveryDrawnPassAndNoOther) {
+    EXPECT_EQ(screen("lblnum").caption(), "0");
+    passOnWaveRaw(waveWithOnsetAt(40));
+    EXPECT_EQ(screen("lblnum").caption(), "Num: 1");
+    passOnWaveRaw(waveWithOnsetAt(5));
+    EXPECT_EQ(screen("lblnum").caption(), "Num: 1");
+    passOnWaveRaw(waveWithOnsetAt(11));
+    EXPECT_EQ(screen("lblnum").caption(), "Num: 2");
+    EXPECT_EQ(s.CaptureCount, 2);
+    // At the largest count it stays rather than turning negative.
+    s.CaptureCount = 2147483646;
+    passOnWaveRaw(waveWithOnsetAt(40));
+    EXPECT_EQ(screen("lblnum").caption(), "Num: 2147483647");
+    passOnWaveRaw(waveWithOnsetAt(40));
+    EXPECT_EQ(screen("lblnum").caption(), "Num: 2147483647");
+}
+
 TEST_F(AcquisitionTest, StableArcWithAHeldWaveKeepsTheOnsetWithinTwoOfTheHeldOne) {
     struct Case {
         std::size_t onsetSample;

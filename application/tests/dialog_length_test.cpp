@@ -1,14 +1,13 @@
 // DialogLength as the operator meets it: shown over the main form without
 // waiting, in the interface language, keys that type, OK and Cancel that
 // close it, and its controls within reach of the automation socket.
-#include "core/dialog_length.h"
+#include "dialogs/dialog_length.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "core/range_steps.h"
 #include "dialog_fixture.h"
 
 namespace korvan::app {
@@ -209,18 +208,21 @@ TEST_F(DialogLengthTest, PulseWidthShownOnlyWhileItsLabelTitlesThePulseWidth) {
         {"采样延时：", false},
         {"Trgi Delay：", false},
     };
+    // The entries clamped at both ends and one inside: range 2000 m takes
+    // step 4, 50 m is 100 m and step 1, 70000 m is 50000 m and step 8.
+    const struct {
+        const char* entry;
+        const char* pulse;
+    } entries[] = {{"2000", "500ns"}, {"50", "50ns"}, {"70000", "10us"}};
     for (const auto& c : cases) {
-        for (const char* entry : {"2000", "50", "70000"}) {
-            SCOPED_TRACE(std::string(c.title) + " entry " + entry);
+        for (const auto& e : entries) {
+            SCOPED_TRACE(std::string(c.title) + " entry " + e.entry);
             screen.ui().lblwavespeedname[2].setCaption(c.title);
             screen.ui().lblPulseWidth.setCaption("1250ns");
             state.PulseCode = 2;
-            enter(entry);
+            enter(e.entry);
             EXPECT_NE(state.PulseCode, 2) << "the pulse changes whatever the label shows";
-            if (c.pulseShown)
-                EXPECT_EQ(screen.ui().lblPulseWidth.caption(), pulseWidthText(state.RangeIndex));
-            else
-                EXPECT_EQ(screen.ui().lblPulseWidth.caption(), "1250ns");
+            EXPECT_EQ(screen.ui().lblPulseWidth.caption(), c.pulseShown ? e.pulse : "1250ns");
         }
     }
 }

@@ -160,8 +160,29 @@ TEST_F(ExportTest, FourFilesOfEveryKindGoOverInFourEqualSteps) {
     EXPECT_EQ(finished.backCaption, "返回");
     EXPECT_EQ(finished.diskList, (std::vector<std::string>{"a.TDR", "b.sim", "c.PCM", "notes"}));
     expectPanelClosed(rig);
-    // The panel keeps "Back" on its second button until captions are set again.
-    EXPECT_EQ(rig.ui.fileoutputcancel.caption(), "返回");
+    // The panel's next use, a question or the next export's disk wait, has
+    // its cancel button again.
+    EXPECT_EQ(rig.ui.fileoutputcancel.caption(), "取消");
+}
+
+// Every question on the panel shows OK and Cancel in the display language,
+// whatever the panel showed last.
+TEST_F(ExportTest, EachQuestionShowsItsOwnButtonTexts) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        rig.ui.cmdLangue.setCaption(english ? "中文" : "English");
+        rig.ui.fileoutputok.setCaption("x");
+        rig.ui.fileoutputcancel.setCaption("返回");
+        std::string ok, cancel;
+        rig.loop.after(5, [&] {
+            ok = rig.ui.fileoutputok.caption();
+            cancel = rig.ui.fileoutputcancel.caption();
+            rig.ui.fileoutputcancel.click();
+        });
+        EXPECT_EQ(rig.panel.WaitForAnswer(), PanelAnswer::Cancel);
+        EXPECT_EQ(ok, english ? "OK" : "确定");
+        EXPECT_EQ(cancel, english ? "Cancel" : "取消");
+    }
 }
 
 TEST_F(ExportTest, AnEmptyFolderFinishesAtOnceWithTheBarFullAndLight) {

@@ -1,7 +1,7 @@
 // frmDelay as the operator meets it: the keypad with its 0000 key, both
 // languages, the typed-key filter, and OK's checks of the delay before it
 // becomes TrigDelay in samples and the delay label on the main form.
-#include "core/frm_delay.h"
+#include "dialogs/frm_delay.h"
 
 #include <gtest/gtest.h>
 

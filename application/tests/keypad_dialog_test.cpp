@@ -1,15 +1,15 @@
 // What both keypad dialogs share: the typed-key filter with its message, and
 // the leading zeros both OK handlers drop.
-#include "core/keypad_dialog.h"
+#include "dialogs/keypad_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "core/dialog_length.h"
-#include "core/frm_delay.h"
 #include "dialog_fixture.h"
+#include "dialogs/dialog_length.h"
+#include "dialogs/frm_delay.h"
 
 namespace korvan::app {
 namespace {

@@ -233,6 +233,41 @@ TEST_F(LanguageButtonTest, TogglesTheLanguageAndWritesItBack) {
     EXPECT_TRUE(messages().size() == 1u);  // only the board message
 }
 
+// A switch shows every text of the current state in the new language, and
+// the buttons keep the roles the state gave them.
+TEST_F(LanguageButtonTest, TextsOfTheStateFollowTheSwitchAndTheRolesStay) {
+    home.write("korvan.ini", iniWith("输出电缆长度=30\n"));
+    startApp();
+    control("cmdSelect", 0).click();  // the stable-arc method
+    ASSERT_EQ(control("lblMethod").caption(), "稳定电弧法");
+    control("cmdSelect", 6).click();  // wave B held
+    control("cmdLangue").click();
+    EXPECT_EQ(control("lblMethod").caption(), "TIM");
+    EXPECT_EQ(control("cmdSelect", 7).caption(), "The length of output cable");
+    EXPECT_EQ(control("cmdSelect", 6).caption(), "Clear B");
+    // Button 7 still steps the output cable.
+    control("cmdSelect", 7).click();
+    EXPECT_EQ(app->state().OutCableLen, 50);
+    EXPECT_EQ(control("lblCableOutLength").caption(), "The length of output cable is 50 m");
+
+    control("cmdSelect", 0).click();  // the pulse-current method
+    control("lblFaultType").setCaption("No Find");
+    control("cmdLangue").click();
+    EXPECT_EQ(control("lblMethod").caption(), "脉冲电流法");
+    EXPECT_EQ(control("cmdSelect", 2).caption(), "采样延时");
+    EXPECT_EQ(control("cmdSelect", 6).caption(), "X轴法");
+    EXPECT_EQ(control("cmdSelect", 7).caption(), "波形垂直调节");
+    EXPECT_EQ(control("lblFaultType").caption(), "没有找到故障点");
+    control("cmdLangue").click();
+    EXPECT_EQ(control("cmdSelect", 2).caption(), "Trig Delay");
+    EXPECT_EQ(control("cmdSelect", 6).caption(), "X Axis");
+    EXPECT_EQ(control("lblFaultType").caption(), "No Find");
+    // Button 2 still opens the trigger delay in this method.
+    control("cmdSelect", 2).click();
+    ASSERT_NE(desktop.findForm("frmDelay"), nullptr);
+    EXPECT_TRUE(desktop.findForm("frmDelay")->shown());
+}
+
 TEST_F(LanguageButtonTest, CreatesTheFileWhenThereIsNone) {
     startApp();
     control("cmdLangue").click();

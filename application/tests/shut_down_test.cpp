@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -201,6 +202,30 @@ TEST_F(ShutDownTest, CancelOnThePromptKeepsTheProgram) {
     EXPECT_FALSE(control("fileoutput").visible());
     EXPECT_FALSE(control("cmdLangue").visible());
     EXPECT_EQ(control("fileoutput").tag(), "no");
+}
+
+// The prompt put up over the wave-file browser: Cancel leaves the browser as
+// it was, its list and its menu with it; and the prompt had its own texts.
+TEST_F(ShutDownTest, CancelOnThePromptOverTheBrowserKeepsTheFileList) {
+    startWith();
+    std::filesystem::create_directory(home.file("wave"));
+    home.write("wave/a.tdr", "not a wave file");
+    press(indexOf(MenuButton::WaveFiles));
+    ASSERT_TRUE(control("wavefilelist").visible());
+    control("fileoutputcancel").setCaption("返回");
+    std::string okCaption, cancelCaption;
+    meanwhile({[&] {
+                   okCaption = control("fileoutputok").caption();
+                   cancelCaption = control("fileoutputcancel").caption();
+               },
+               clickOn("fileoutputcancel")});
+    pressTrigModeTimes(5);
+    EXPECT_FALSE(control("fileoutput").visible());
+    EXPECT_TRUE(control("wavefilelist").visible());
+    EXPECT_EQ(app->screen().fileList("wavefilelist").entries(), std::vector<std::string>{"a.tdr"});
+    EXPECT_TRUE(control("cmdSelect", indexOf(MenuButton::BrowserOk)).visible());
+    EXPECT_EQ(okCaption, "确定");
+    EXPECT_EQ(cancelCaption, "取消");
 }
 
 // A sixth press while the prompt waits asks again inside the first; the

@@ -1,7 +1,7 @@
 // VelocitySet as the operator meets it: the cable lines of both languages,
 // the red mark that follows a click, the choice kept while the list is
 // closed and reset by OK, and OK handing over to the end-cursor button.
-#include "core/velocity_set.h"
+#include "dialogs/velocity_set.h"
 
 #include <gtest/gtest.h>
 

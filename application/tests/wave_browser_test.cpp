@@ -17,6 +17,7 @@
 #include "form/file_list.h"
 #include "form/message_boxes.h"
 #include "form/virtual_event_loop.h"
+#include "test_support/private_tmpfs.h"
 #include "test_support/temp_folder.h"
 #include "wavefile/wave_writer.h"
 
@@ -83,7 +84,7 @@ class WaveBrowserTest : public ::testing::Test {
     form::MessageBoxes boxes{loop};
     MainScreen screen{loop};
     Instrument s;
-    int mainDraws = 0, previewDraws = 0, methodPresses = 0;
+    int mainDraws = 0, previewDraws = 0, sideKeysHidden = 0;
     std::vector<std::int32_t> lastPreview;
     WaveFileLoader loader{s,
                           screen,
@@ -94,7 +95,6 @@ class WaveBrowserTest : public ::testing::Test {
     WaveBrowser browser{s,
                         screen,
                         loop,
-                        boxes,
                         loader,
                         home.path(),
                         {.DrawPreview =
@@ -103,7 +103,7 @@ class WaveBrowserTest : public ::testing::Test {
                                  lastPreview = p;
                              },
                          .ShowUpDownKeys = {},
-                         .PressMethodButton = [this] { ++methodPresses; }},
+                         .HideSideKeys = [this] { ++sideKeysHidden; }},
                         [](const std::string&) {}};
 };
 
@@ -147,6 +147,11 @@ TEST_F(WaveBrowserTest, PreviewReadsOnlyTheLinesOfTheRange) {
     EXPECT_EQ(lastPreview[10], 100);
     EXPECT_EQ(lastPreview[11], 200);
     EXPECT_EQ(lastPreview[1281], 0);
+    // The browser stays up after the opening read's message: its menu keeps
+    // its list and its help panel.
+    EXPECT_TRUE(screen("wavefilelist").visible());
+    EXPECT_TRUE(screen("showmessage").visible());
+    EXPECT_TRUE(screen("cmdSelect", 20).visible());
 }
 
 TEST_F(WaveBrowserTest, PreviewOfALongRangeReadsTheWholeFileInsteadOfFailing) {
@@ -157,17 +162,66 @@ TEST_F(WaveBrowserTest, PreviewOfALongRangeReadsTheWholeFileInsteadOfFailing) {
     EXPECT_EQ(lastPreview[65535], 200);
 }
 
-TEST_F(WaveBrowserTest, PreviewOfAnotherMethodsFileDrawsNothing) {
-    put("other.tdr", shot(2, 640));
-    browser.OpenWaveBrowser();
-    ASSERT_FALSE(shown().empty());
-    EXPECT_EQ(shown()[0].text, "数据文件已损坏或格式不对,请删除");
-    EXPECT_EQ(shown()[0].title, "KORVAN200");
-    EXPECT_EQ(previewDraws, 0);
-    // The opening read takes it as it is; OK then takes method 2 live.
-    browser.ConfirmWaveBrowser();
-    EXPECT_EQ(s.Method, 2);
-    EXPECT_FALSE(screen("wavefilelist").visible());
+// A file listed under the live method whose header names another method:
+// the preview, the opening read, OK and a double click each refuse it with
+// the method message, and nothing of it reaches the live state.
+TEST_F(WaveBrowserTest, AFileOfAnotherMethodIsRefusedOnEveryPathAndNothingOfItIsRead) {
+    struct Case {
+        const char* what;
+        std::int16_t method;
+        bool doubleClick;
+        bool english;
+        const char* message;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"method 2, OK", 2, false, false, " 数据文件已损坏或格式不对", "打开文件出错1"},
+        {"method 3, double click", 3, true, false, " 数据文件已损坏或格式不对", "打开文件出错1"},
+        {"method 4, OK, English", 4, false, true, " Data File Err.", "Open File Err."},
+        {"method 4, double click, English", 4, true, true, " 数据文件已损坏或格式不对",
+         "打开文件出错1"},
+    };
+    s.Velocity = 172;
+    s.SpareWord = 3;
+    screen("lblcablelength").setCaption("320");
+    const Instrument::Wave liveA = s.WaveA, liveB = s.WaveB;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.english) english();
+        put("other.tdr", shot(c.method, 640, 99));
+        // Nothing selected, so that the opening selects, and so previews, it.
+        list().setListIndex(-1);
+        const std::size_t before = shown().size();
+        browser.OpenWaveBrowser();
+        // The preview's message, then the opening read's, in the display language.
+        ASSERT_EQ(shown().size(), before + 2);
+        for (std::size_t m = before; m < before + 2; ++m) {
+            EXPECT_EQ(shown()[m].text, c.english ? " Data File Err." : " 数据文件已损坏或格式不对");
+            EXPECT_EQ(shown()[m].title, c.english ? "Open File Err." : "打开文件出错1");
+        }
+        EXPECT_EQ(previewDraws, 0);
+        EXPECT_EQ(s.LScope, 320) << "the preview took the range";
+        EXPECT_EQ(s.WaveB, liveB) << "the preview took wave B";
+        if (c.doubleClick)
+            browser.wavefilelist_DblClick();
+        else
+            browser.ConfirmWaveBrowser();
+        ASSERT_EQ(shown().size(), before + 3);
+        EXPECT_EQ(shown().back().text, c.message);
+        EXPECT_EQ(shown().back().title, c.title);
+        EXPECT_EQ(s.Method, 1);
+        EXPECT_EQ(s.Velocity, 172);
+        EXPECT_EQ(s.LScope, 320);
+        EXPECT_EQ(s.FaultDistance, 12.5);
+        EXPECT_EQ(s.TestDate, "12-01-2026");
+        EXPECT_EQ(s.SpareWord, 3);
+        EXPECT_EQ(s.WaveA, liveA);
+        EXPECT_EQ(s.WaveB, liveB);
+        EXPECT_EQ(screen("lblcablelength").caption(), "320");
+        EXPECT_FALSE(screen("wavefilelist").visible());
+        EXPECT_TRUE(screen("cmdSelect", 5).visible());
+        screen("cmdLangue").setCaption("English");
+    }
 }
 
 TEST_F(WaveBrowserTest, DeleteThenBackDeletesNothingAndDeleteThenOkDeletesTheSelected) {
@@ -181,8 +235,20 @@ TEST_F(WaveBrowserTest, DeleteThenBackDeletesNothingAndDeleteThenOkDeletesTheSel
     EXPECT_EQ(screen("cmdSelect", 19).caption(), "返回");
     EXPECT_TRUE(fs::exists(wave() + "/b.tdr"));
     EXPECT_TRUE(screen("wavefilelist").visible()) << "the browser stays up";
-    EXPECT_EQ(methodPresses, 0);
+    EXPECT_EQ(sideKeysHidden, 0);
 
+    // OK after the cancelled deletion opens the selected file; nothing goes.
+    browser.ConfirmWaveBrowser();
+    EXPECT_TRUE(fs::exists(wave() + "/b.tdr"));
+    EXPECT_EQ(list().entries(), (std::vector<std::string>{"a.tdr", "b.tdr"}));
+    EXPECT_EQ(s.datafilename, wave() + "/b.tdr");
+    EXPECT_TRUE(s.FileLoaded);
+    EXPECT_FALSE(screen("wavefilelist").visible());
+
+    // Delete, then OK: the selected file goes, the browser stays up, and
+    // button 19 leaves again.
+    browser.OpenWaveBrowser();
+    list().setListIndex(1);
     browser.DeleteFile();
     browser.ConfirmWaveBrowser();
     EXPECT_FALSE(fs::exists(wave() + "/b.tdr"));
@@ -190,6 +256,8 @@ TEST_F(WaveBrowserTest, DeleteThenBackDeletesNothingAndDeleteThenOkDeletesTheSel
     EXPECT_EQ(list().entries(), std::vector<std::string>{"a.tdr"});
     EXPECT_EQ(list().listIndex(), 0);
     EXPECT_TRUE(screen("wavefilelist").visible());
+    EXPECT_EQ(screen("cmdSelect", 19).caption(), "返回");
+    EXPECT_FALSE(s.DeletePending);
 
     // Deleting the last file leaves an empty list with nothing selected.
     browser.DeleteFile();
@@ -201,7 +269,27 @@ TEST_F(WaveBrowserTest, DeleteThenBackDeletesNothingAndDeleteThenOkDeletesTheSel
     EXPECT_FALSE(screen("wavefilelist").visible());
     EXPECT_TRUE(screen("cmdSelect", 13).visible());
     EXPECT_FALSE(screen("cmdSelect", 19).visible());
-    EXPECT_EQ(methodPresses, 3);
+    EXPECT_EQ(sideKeysHidden, 1);
+}
+
+// A folder the system will not change: the message, and the file stays listed.
+TEST_F(WaveBrowserTest, AFailedDeleteSaysSoAndKeepsTheFile) {
+    const std::string answer = test_support::onSmallTmpfs(wave(), "size=4m", [&]() -> std::string {
+        put("a.tdr", shot(1, 640));
+        if (!test_support::remountReadOnly(wave())) return "remount failed";
+        browser.OpenWaveBrowser();
+        browser.DeleteFile();
+        browser.ConfirmWaveBrowser();
+        if (shown().size() != 1) return std::to_string(shown().size()) + " messages";
+        if (shown()[0].text != "文件删除失败!") return "message " + shown()[0].text;
+        if (shown()[0].title != "KORVAN200") return "title " + shown()[0].title;
+        if (!fs::exists(wave() + "/a.tdr")) return "the file went";
+        if (list().entries() != std::vector<std::string>{"a.tdr"}) return "the list changed";
+        if (!screen("wavefilelist").visible()) return "the browser closed";
+        if (s.DeletePending) return "the deletion is still pending";
+        return "";
+    });
+    EXPECT_EQ(answer, "");
 }
 
 TEST_F(WaveBrowserTest, DeletionRemovesOnlyAListedFileStillThere) {
@@ -223,24 +311,94 @@ TEST(WaveFileNames, OnlyPlainNamesMayBeDeleted) {
     EXPECT_TRUE(isPlainFileName("..a.tdr"));
 }
 
-TEST_F(WaveBrowserTest, BackAfterPreviewsRestoresTheLiveMeasurement) {
+// What the operator sets up and sees, as Back must bring it back.
+struct LiveView {
+    std::int16_t Method, Gain, RangeIndex, WaveBShown, WaveBOffset, OverlayShift, SpareWord;
+    std::uint8_t PulseCode;
+    std::int32_t LScope, sWidth, TrigDelay, T1, T2;
+    double Velocity, SampleInterval, FaultDistance;
+    std::string TestDate, SpareText;
+    bool SpareFlag;
+    Instrument::Wave WaveA, WaveB;
+    bool operator==(const LiveView&) const = default;
+};
+
+LiveView liveView(const Instrument& s) {
+    return {s.Method,        s.Gain,      s.RangeIndex, s.WaveBShown, s.WaveBOffset,
+            s.OverlayShift,  s.SpareWord, s.PulseCode,  s.LScope,     s.sWidth,
+            s.TrigDelay,     s.T1,        s.T2,         s.Velocity,   s.SampleInterval,
+            s.FaultDistance, s.TestDate,  s.SpareText,  s.SpareFlag,  s.WaveA,
+            s.WaveB};
+}
+
+// Back after looking at two files: every value live when the browser opened,
+// wave A sample for sample, and the labels that show them.
+TEST_F(WaveBrowserTest, BackBringsBackEverythingLiveWhenTheBrowserOpened) {
     put("a.tdr", shot(1, 5000, 700.25));
     put("b.tdr", shot(1, 640, 35.57));
-    const Instrument::Wave liveB = s.WaveB;
+    s.Velocity = 172;
+    s.Gain = 5;
+    s.RangeIndex = 4;
+    s.PulseCode = 3;
+    s.SampleInterval = 6.25;
+    s.WaveBShown = FlagTrue;
+    s.T1 = 40;
+    s.T2 = 300;
+    s.TrigDelay = 7;
+    s.WaveBOffset = 8;
+    s.OverlayShift = 3;
+    s.SpareText = "live";
+    s.SpareFlag = true;
+    s.SpareWord = 9;
+    for (std::size_t k = 0; k < Instrument::WaveLength; ++k) {
+        s.WaveA[k] = static_cast<std::int32_t>(k * 7 % 1000);
+        s.WaveB[k] = static_cast<std::int32_t>(k * 3 % 500);
+    }
+    const LiveView live = liveView(s);
+
     browser.OpenWaveBrowser();
     list().setListIndex(1);
     EXPECT_EQ(screen("lbldefault").caption(), "35.5");
     EXPECT_EQ(screen("lblcablelength").caption(), "640");
+    list().setListIndex(0);
+    ASSERT_EQ(previewDraws, 3);
     browser.BrowserBack();
-    EXPECT_EQ(s.LScope, 320);
-    EXPECT_EQ(s.sWidth, 320);
-    EXPECT_EQ(s.FaultDistance, 12.5);
-    EXPECT_EQ(s.TestDate, "12-01-2026");
-    EXPECT_EQ(s.WaveA[20], 55);
-    EXPECT_EQ(s.WaveB, liveB);
+
+    EXPECT_TRUE(liveView(s) == live);
+    EXPECT_EQ(s.WaveA, live.WaveA);
+    EXPECT_EQ(s.T1, 40);
+    EXPECT_EQ(s.T2, 300);
+    EXPECT_EQ(s.TrigDelay, 7);
+    EXPECT_EQ(s.SpareText, "live");
+    EXPECT_EQ(s.Velocity, 172);
     EXPECT_EQ(screen("lblcablelength").caption(), "320");
     EXPECT_EQ(screen("lbldefault").caption(), "12.5");
+    EXPECT_EQ(screen("lblwavespeed").caption(), "172");
     EXPECT_EQ(screen.surface("picmain").scaleWidth(), 320);
+    EXPECT_EQ(sideKeysHidden, 1);
+    EXPECT_TRUE(shown().empty());
+}
+
+// A second press of the browser's button inside it opens it afresh, but Back
+// still brings back what was live before the first.
+TEST_F(WaveBrowserTest, ASecondOpeningInsideTheBrowserKeepsNothingNew) {
+    put("a.tdr", shot(1, 640, 35.57));
+    put("b.tdr", shot(1, 5000, 700.25));
+    browser.OpenWaveBrowser();
+    list().setListIndex(1);
+    ASSERT_EQ(s.LScope, 5000);
+    browser.OpenWaveBrowser();
+    EXPECT_EQ(list().listIndex(), 0);
+    browser.BrowserBack();
+    EXPECT_EQ(s.LScope, 320);
+    EXPECT_EQ(s.FaultDistance, 12.5);
+    EXPECT_EQ(s.WaveA[20], 55);
+    EXPECT_EQ(screen("lblcablelength").caption(), "320");
+    // Once left, the next opening keeps the live state anew.
+    s.LScope = 1000;
+    browser.OpenWaveBrowser();
+    browser.BrowserBack();
+    EXPECT_EQ(s.LScope, 1000);
 }
 
 TEST_F(WaveBrowserTest, AnEmptyFolderShowsAnEmptyListAndOkLeaves) {
@@ -397,6 +555,7 @@ TEST_F(WaveBrowserTest, DamagedFilesShowTheMessagesOfTheirEntryPoint) {
         if (c.doubleClick) {
             EXPECT_EQ(screen("cmdSelect", 19).caption(), "返回");
         }
+        EXPECT_FALSE(screen("showmessage").visible()) << "the help panel over the main menu";
         // A file refused for its columns or method code leaves the live
         // measurement as it was kept.
         EXPECT_EQ(s.Method, 1);

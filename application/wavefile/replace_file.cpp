@@ -39,7 +39,7 @@ SaveFailure failureOf(int error) {
 }
 
 SaveResult failed(const char* step, int error) {
-    return {failureOf(error), std::string(step) + ": " + std::strerror(error)};
+    return {failureOf(error), std::string(step) + ": " + std::strerror(error), ""};
 }
 
 // A name of the target's folder that no other save uses at the same time. It
@@ -81,10 +81,11 @@ class TemporaryFile {
 
 }  // namespace
 
-SaveResult replaceFile(const std::filesystem::path& target, std::string_view bytes) {
+SaveResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                       FlushFolder flushFolder) {
     const std::filesystem::path name = target.filename();
     if (name.empty() || name == "." || name == "..")
-        return {SaveFailure::BadName, "no file name in " + target.string()};
+        return {SaveFailure::BadName, "no file name in " + target.string(), ""};
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
 
@@ -109,13 +110,18 @@ SaveResult replaceFile(const std::filesystem::path& target, std::string_view byt
     if (::rename(guard.path().c_str(), target.c_str()) != 0)
         return failed("renaming the file", errno);
     guard.renamed();
-    // The new name is on the disk only when the folder is flushed too.
-    if (::fsync(folderFd.get()) != 0) return failed("flushing the folder", errno);
+    // The new name is on the disk only when the folder is flushed too. The
+    // file is in place all the same, and any earlier one is gone: the save
+    // is done, and the failed flush goes to the log.
+    if (flushFolder(folderFd.get()) != 0) {
+        const int error = errno;
+        return {SaveFailure::None, "", "flushing the folder: " + std::string(std::strerror(error))};
+    }
     return {};
 }
 
 SaveResult saveWaveFile(const std::filesystem::path& target, const WaveRecord& record) {
-    if (const auto problem = unwritableField(record)) return {SaveFailure::Other, *problem};
+    if (const auto problem = unwritableField(record)) return {SaveFailure::Other, *problem, ""};
     std::string text;
     text.reserve(1 << 20);
     appendWaveFile(text, record);

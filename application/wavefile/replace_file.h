@@ -3,7 +3,11 @@
 // the target's folder, which is flushed to the disk and then renamed over the
 // target, and the folder is flushed so the new name survives a power cut. A
 // failure at any step removes the new file and leaves any earlier file of the
-// target's name as it was.
+// target's name as it was. Once the rename is done the file is in place: a
+// failing flush of the folder after it does not undo the save, it is only
+// reported for the log.
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -26,10 +30,18 @@ struct SaveResult {
     SaveFailure failure = SaveFailure::None;
     // The step and the system's reason, in words for a log.
     std::string detail;
+    // A save that holds but whose folder could not be flushed: the reason,
+    // in words for a log (the name may not survive a power cut).
+    std::string warning;
     bool ok() const { return failure == SaveFailure::None; }
 };
 
-SaveResult replaceFile(const std::filesystem::path& target, std::string_view bytes);
+// Flushes an open folder to the disk: fsync(2) and its result.
+using FlushFolder = int (*)(int folderFd);
+
+// flushFolder is the system's fsync; a test passes one that fails.
+SaveResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                       FlushFolder flushFolder = ::fsync);
 
 // Writes the record's file text to target by replaceFile. A record that
 // cannot be written unchanged (unwritableField) is refused as Other before

@@ -213,8 +213,20 @@ void TextBoxWidget::typeText(const QString& text) {
 FileListWidget::FileListWidget(form::FileList& list, const ViewContext& ctx, QWidget* parent)
     : BoundWidget(list, ctx, parent), list_(list) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A tap on another entry selects it, and the model raises Click for the
+    // change of selection.
     connect(this, &QListWidget::currentRowChanged, this,
             [this](int row) { ctx_.post([&l = list_, row] { l.setListIndex(row); }); });
+    // A tap on the entry already selected changes nothing, yet every tap is a
+    // Click: it previews again and counts as the operator's activity.
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (row(item) == rowAtPress_) ctx_.post([&l = list_] { l.click(); });
+    });
+}
+
+void FileListWidget::mousePressEvent(QMouseEvent* event) {
+    rowAtPress_ = currentRow();
+    BoundWidget::mousePressEvent(event);
 }
 
 void FileListWidget::sync(form::Change change) {

@@ -59,9 +59,15 @@ class FileListWidget : public BoundWidget<QListWidget> {
 
   protected:
     void sync(form::Change change) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     form::FileList& list_;
+    // The selected row when the last press began (-1: none): a click on it
+    // raises Click itself, as no change of selection does. The release that
+    // ends a double click raises no itemClicked, so no preview follows the
+    // double click's opening of the file.
+    int rowAtPress_ = -1;
 };
 
 }  // namespace korvan::qt

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "test_support/private_tmpfs.h"
@@ -66,6 +67,24 @@ TEST(ReplaceFile, FailuresNameTheirKindAndKeepTheEarlierFile) {
     EXPECT_EQ(fileBytes(folder / "a.tdr"), "earlier");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "sub.tdr"));
     EXPECT_EQ(othersIn(folder.path(), "a.tdr"), std::vector<std::string>{"sub.tdr"});
+}
+
+// The folder's flush comes after the rename: the file is in place, so the save
+// is done, and the failed flush is only told for the log.
+TEST(ReplaceFile, AFailedFlushOfTheFolderAfterTheRenameStillSaves) {
+    ScratchFolder folder;
+    writeBytes(folder / "a.tdr", "earlier");
+    const SaveResult result = replaceFile(folder / "a.tdr", "new", [](int) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_TRUE(result.ok()) << result.detail;
+    EXPECT_EQ(result.failure, SaveFailure::None);
+    EXPECT_EQ(result.warning, "flushing the folder: Input/output error");
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "new");
+    EXPECT_TRUE(othersIn(folder.path(), "a.tdr").empty());
+    // A flush that works leaves nothing to tell.
+    EXPECT_EQ(replaceFile(folder / "a.tdr", "newer").warning, "");
 }
 
 TEST(SaveWaveFile, AnUnwritableRecordTouchesNothing) {

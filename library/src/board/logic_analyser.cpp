@@ -93,8 +93,11 @@ std::int32_t readData(Link& link, std::uint8_t* buffer, std::int32_t count, std:
 }
 
 std::int32_t setOutputWord(Link& link, std::int32_t value, std::int32_t board) {
-    return status(writeAndVerify(link, board, kOutputHigh, byteOf(value, 8)) &&
-                  writeAndVerify(link, board, kOutputLow, byteOf(value, 0)));
+    // Both halves are written whatever the first read-back says: the low byte
+    // still reaches the outputs, and the result tells that a half is wrong.
+    const bool high = writeAndVerify(link, board, kOutputHigh, byteOf(value, 8));
+    const bool low = writeAndVerify(link, board, kOutputLow, byteOf(value, 0));
+    return status(high && low);
 }
 
 }  // namespace tarnixio::la

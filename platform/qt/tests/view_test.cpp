@@ -193,6 +193,50 @@ TEST_F(ViewTest, FileListShowsEntriesAndSelectsThroughTheModel) {
     std::filesystem::remove_all(folder);
 }
 
+// Every tap on an entry is a Click, the one already selected included; a
+// tap on another entry is one Click too (the change of selection), not two.
+TEST_F(ViewTest, EveryTapOnTheFileListIsOneClick) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("korvan_view_taps_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* n : {"a.TDR", "b.TDR"}) std::ofstream(folder / n) << "x";
+    forms.files.setPattern("*.TDR");
+    forms.files.setPath(folder.string());
+    forms.files.setListIndex(1);
+    auto* list = widget<QListWidget>(forms.files);
+    ASSERT_NE(list, nullptr);
+    int clicks = 0, doubleClicks = 0;
+    forms.files.onClick = [&] { ++clicks; };
+    forms.files.onDblClick = [&] { ++doubleClicks; };
+    const auto tap = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+        settle();
+    };
+    tap(1);
+    EXPECT_EQ(clicks, 1) << "a tap on the selected entry";
+    tap(1);
+    EXPECT_EQ(clicks, 2);
+    tap(0);
+    EXPECT_EQ(clicks, 3) << "a tap on another entry";
+    EXPECT_EQ(forms.files.listIndex(), 0);
+    // A double click on the selected entry: its first tap clicks, the
+    // release that ends it does not (a preview then would cover the file
+    // the double click opened).
+    const QPointF at = list->visualItemRect(list->item(0)).center();
+    const QPointF global = list->viewport()->mapToGlobal(at);
+    tap(0);
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    settle();
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(clicks, 4);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(ViewTest, DialogFormsAndMessageBoxesAreWindows) {
     auto* dialog = widget(forms.dialog);
     ASSERT_NE(dialog, nullptr);

@@ -1,10 +1,10 @@
 // The design of DialogLength, control by control. Places are twips within the
 // container; colours 0xRRGGBB.
-#include "core/dialog_length_layout.h"
+#include "dialogs/dialog_length_layout.h"
 
 #include <array>
 
-#include "core/keypad_layout.h"
+#include "dialogs/keypad_layout.h"
 
 namespace korvan::app {
 

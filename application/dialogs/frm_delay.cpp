@@ -1,10 +1,10 @@
-#include "core/frm_delay.h"
+#include "dialogs/frm_delay.h"
 
 #include <cmath>
 #include <string>
 
-#include "core/frm_delay_layout.h"
 #include "core/saturate.h"
+#include "dialogs/frm_delay_layout.h"
 
 namespace korvan::app {
 

@@ -6,7 +6,7 @@
 // changes nothing.
 
 #include "core/instrument.h"
-#include "core/keypad_dialog.h"
+#include "dialogs/keypad_dialog.h"
 
 namespace korvan::app {
 

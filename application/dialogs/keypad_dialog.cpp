@@ -1,4 +1,4 @@
-#include "core/keypad_dialog.h"
+#include "dialogs/keypad_dialog.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/dialog_text.h"
 #include "core/main_screen.h"
+#include "dialogs/dialog_text.h"
 #include "form/designed_form.h"
 #include "form/desktop.h"
 

@@ -1,11 +1,11 @@
-#include "core/velocity_set.h"
+#include "dialogs/velocity_set.h"
 
 #include <array>
 #include <optional>
 
 #include "core/menu_button.h"
-#include "core/velocity_set_layout.h"
 #include "core/velocity_text.h"
+#include "dialogs/velocity_set_layout.h"
 
 namespace korvan::app {
 

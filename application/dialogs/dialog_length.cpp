@@ -1,10 +1,10 @@
-#include "core/dialog_length.h"
+#include "dialogs/dialog_length.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/dialog_length_layout.h"
 #include "core/range_steps.h"
+#include "dialogs/dialog_length_layout.h"
 
 namespace korvan::app {
 

@@ -6,7 +6,7 @@
 // shown on the main form under the delay's own title. Cancel changes nothing.
 
 #include "core/instrument.h"
-#include "core/keypad_dialog.h"
+#include "dialogs/keypad_dialog.h"
 
 namespace korvan::app {
 

@@ -1,6 +1,6 @@
 // The design of VelocitySet, control by control. Places are twips within the
 // container; colours 0xRRGGBB.
-#include "core/velocity_set_layout.h"
+#include "dialogs/velocity_set_layout.h"
 
 #include <array>
 

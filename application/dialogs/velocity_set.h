@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "core/dialog_text.h"
 #include "core/instrument.h"
 #include "core/main_screen.h"
+#include "dialogs/dialog_text.h"
 #include "form/designed_form.h"
 #include "form/desktop.h"
 

@@ -1,4 +1,4 @@
-#include "core/keypad_layout.h"
+#include "dialogs/keypad_layout.h"
 
 namespace korvan::app {
 

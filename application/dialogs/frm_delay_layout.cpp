@@ -1,10 +1,10 @@
 // The design of frmDelay, control by control. Places are twips within the
 // container; colours 0xRRGGBB.
-#include "core/frm_delay_layout.h"
+#include "dialogs/frm_delay_layout.h"
 
 #include <array>
 
-#include "core/keypad_layout.h"
+#include "dialogs/keypad_layout.h"
 
 namespace korvan::app {
 
