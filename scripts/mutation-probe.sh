@@ -88,6 +88,19 @@ run_binary() {  # target filter log
         >"$3" 2>&1
 }
 
+# Which tests failed, from the binary's output (gtest), or how it ended.
+killed_by() {  # log exit-code
+    local failed
+    failed=$(sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' "$1" | sort -u | paste -sd' ' -)
+    if [[ -n "$failed" ]]; then
+        echo "by $failed"
+    elif (($2 == 124)); then
+        echo "by a time-out after ${test_timeout} s"
+    else
+        echo "by exit status $2"
+    fi
+}
+
 # Replaces the one occurrence of old by new in the file; exits 3 when old is
 # not there exactly once (and says how often it is).
 apply_change() {  # file old new
@@ -201,11 +214,7 @@ while IFS= read -r line <&3 || [[ -n "$line" ]]; do
         ((status == 0)) && status=1
     else
         code=$?
-        if ((code == 124)); then
-            echo "KILLED   $label (timed out after ${test_timeout} s)"
-        else
-            echo "KILLED   $label"
-        fi
+        echo "KILLED   $label $(killed_by "$log" "$code")"
     fi
     # Restored with a new time stamp, so the next build compiles it again.
     cp "$src/$file.orig" "$src/$file"
