@@ -22,11 +22,14 @@
 # probe could not be tried (old text not found exactly once, a build that
 # failed, a binary that fails unchanged) or the arguments are wrong.
 #
+# MUTATION_PROBE_LIST names another list; MUTATION_TEST_TIMEOUT the seconds a
+# test binary may run (900).
+#
 # This is a tool for the developer, not a CI step.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-list="$root/tests/mutation-probes.tsv"
+list=${MUTATION_PROBE_LIST:-"$root/tests/mutation-probes.tsv"}
 work="$root/build/mutation"
 src="$work/src"
 bin="$work/debug"
