@@ -115,6 +115,34 @@ TEST_F(BatteryFramesTest, LevelNinetyEmptiesTheTextAndTakesOneOffTheCount) {
     EXPECT_EQ(app->state().LowVoltCount, 0);
 }
 
+// 73 is the first level that empties the text, but the first good level,
+// which takes one off the count, is 74.
+TEST_F(BatteryFramesTest, SeventyThreeEmptiesTheTextButTakesNothingOffTheCount) {
+    startWith();
+    sendTimes(71, 3);
+    ASSERT_EQ(status(), "电池欠压，四分钟后自动关机！");
+    send(73);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(app->state().LowVoltCount, 3);
+    send(74);
+    EXPECT_EQ(app->state().LowVoltCount, 2);
+}
+
+// With the switch-off disabled a flat battery may send low frames for hours:
+// the count stops at the largest 16-bit number instead of turning negative.
+TEST_F(BatteryFramesTest, TheLowFrameCountHoldsAtItsTop) {
+    startWith("自动关机=NO\n");
+    app->state().LowVoltCount = 32'766;
+    send(71);
+    EXPECT_EQ(app->state().LowVoltCount, 32'767);
+    send(71);
+    EXPECT_EQ(app->state().LowVoltCount, 32'767);
+    EXPECT_EQ(status(), "电池欠压，即将自动关机！");
+    send(74);
+    EXPECT_EQ(app->state().LowVoltCount, 32'766);
+    EXPECT_EQ(powerOff.calls(), 0);
+}
+
 TEST_F(BatteryFramesTest, SeventyFourLowFramesStepTheWarningsThenSwitchOff) {
     startWith();
     app->state().PulseCode = 5;
@@ -217,6 +245,27 @@ TEST_F(BatteryFramesTest, DataThatDoesNotStartAFrameIsDroppedWhole) {
     EXPECT_EQ(app->state().LowVoltCount, 2);
 }
 
+// A read that fails is reported; nothing of the event is evaluated, and the
+// bytes it could not take are read with the next event.
+TEST_F(BatteryFramesTest, AReadThatFailsIsReportedAndTheFrameIsNotEvaluated) {
+    startWith();
+    setGauge({1, 1, 1, 1});
+    port.failReads(true);
+    send(71);
+    EXPECT_EQ(mscommErrors(), 1);
+    EXPECT_EQ(gauge(), (Gauge{1, 1, 1, 1}));
+    EXPECT_EQ(app->state().LowVoltCount, 0);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(powerOff.calls(), 0);
+
+    port.failReads(false);
+    send(71);
+    EXPECT_EQ(mscommErrors(), 1);
+    EXPECT_EQ(port.bytesWaiting(), 0);
+    EXPECT_EQ(gauge(), (Gauge{0, 0, 0, 0}));
+    EXPECT_EQ(app->state().LowVoltCount, 1) << "the two frames read at once count as one";
+}
+
 TEST_F(BatteryFramesTest, AFailedShutDownFrameIsReportedAndThePowerOffStillFollows) {
     startWith();
     sendTimes(71, 73);
@@ -298,6 +347,22 @@ TEST_F(IdleSwitchOffTest, AfterSixHundredSecondsTheInstrumentSwitchesOff) {
     send(90);
     EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：-1 秒");
     EXPECT_EQ(commandsSent(), std::vector<std::string>{std::string("\x0F\x0E\x07\x03\x0D", 5)});
+    EXPECT_EQ(powerOff.calls(), 1);
+}
+
+// In the countdown the read only empties the line: one that fails is
+// reported, and the countdown and the switch-off go on.
+TEST_F(IdleSwitchOffTest, AReadThatFailsInTheCountdownIsReportedAndTheSwitchOffFollows) {
+    startWith();
+    port.failReads(true);
+    idleFor(500'000);
+    send(90);
+    EXPECT_EQ(status(), "长时间不操作，自动关机倒计时：100 秒");
+    EXPECT_EQ(mscommErrors(), 1);
+    EXPECT_EQ(powerOff.calls(), 0);
+    loop.sleep(100'001);
+    send(90);
+    EXPECT_EQ(mscommErrors(), 2);
     EXPECT_EQ(powerOff.calls(), 1);
 }
 

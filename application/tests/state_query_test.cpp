@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app_fixture.h"
 
 namespace korvan::app::testing {
@@ -74,8 +78,15 @@ TEST(StateQueryTest, WaveSamplesAndHalfOpenRanges) {
 
 TEST(StateQueryTest, EveryListedNameAnswers) {
     const Instrument s;
-    for (const auto& name : instrumentStateNames())
-        EXPECT_TRUE(instrumentStateJson(s, name)) << name;
+    const std::vector<std::string> names = instrumentStateNames();
+    ASSERT_FALSE(names.empty());
+    for (const auto& name : names) EXPECT_TRUE(instrumentStateJson(s, name)) << name;
+    // The list holds the names a client reads most, each once.
+    const std::set<std::string> listed(names.begin(), names.end());
+    EXPECT_EQ(listed.size(), names.size());
+    for (const char* name : {"Method", "Velocity", "LScope", "FaultDistance", "WaitingTrig",
+                             "sWidth", "T1", "T2", "MenuTime", "LowVoltCount", "FileColumns"})
+        EXPECT_EQ(listed.count(name), 1u) << name;
 }
 
 class FrmMainStateTest : public AppFixture {};

@@ -1,5 +1,7 @@
 #include "fake_serial_port.h"
 
+#include <stdexcept>
+
 #include "serial_settings.h"
 
 namespace korvan::services {
@@ -29,6 +31,7 @@ void FakeSerialPort::close() {
 }
 
 std::string FakeSerialPort::readAll() {
+    if (failReads_) throw std::runtime_error(device_ + ": read failed");
     std::string bytes;
     bytes.swap(input_);
     return bytes;

@@ -1,7 +1,8 @@
 #pragma once
-// A serial port for tests. Opening can be made to fail, writes are recorded,
-// and the test feeds input with inject(), which raises the receive event at
-// once when the threshold is met; the test decides on which loop to call it.
+// A serial port for tests. Opening, reading and writing can be made to fail,
+// writes are recorded, and the test feeds input with inject(), which raises
+// the receive event at once when the threshold is met; the test decides on
+// which loop to call it.
 
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class FakeSerialPort final : public SerialPort {
     void failNextOpens(int count) { failingOpens_ = count; }
     // Every write fails from now on while `fail` is true.
     void failWrites(bool fail) { failWrites_ = fail; }
+    // While `fail` is true every readAll() throws std::runtime_error, as a
+    // driver that reports a broken line may, and takes nothing: the bytes stay
+    // waiting for the next read that works.
+    void failReads(bool fail) { failReads_ = fail; }
     // Appends to the input of an open port (input of a closed port is lost,
     // as on a real line) and raises onReceive when at least the threshold
     // is waiting.
@@ -39,6 +44,7 @@ class FakeSerialPort final : public SerialPort {
   private:
     bool open_ = false;
     bool failWrites_ = false;
+    bool failReads_ = false;
     int failingOpens_ = 0;
     int openAttempts_ = 0;
     int threshold_ = 0;

@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]\n"
     "                 [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]\n"
     "                 [--seed N] [--stall-readout N] [--panel-garbage BYTES]\n"
-    "                 [--battery-jumps LEVELS]\n";
+    "                 [--battery-jumps LEVELS] [--battery-log FILE]\n";
 
 namespace {
 
@@ -39,6 +39,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             {"--trace", [&](const std::string&, const std::string& v) { options.trace = v; }},
             {"--shot-times",
              [&](const std::string&, const std::string& v) { options.shotTimes = v; }},
+            {"--battery-log",
+             [&](const std::string&, const std::string& v) { options.batteryLog = v; }},
             {"--fail-every",
              [&](const std::string& o, const std::string& v) {
                  options.failEvery = parseNumber<unsigned>(o, v);

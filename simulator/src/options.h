@@ -3,7 +3,7 @@
 //   korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]
 //             [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]
 //             [--seed N] [--stall-readout N] [--panel-garbage BYTES]
-//             [--battery-jumps LEVELS]
+//             [--battery-jumps LEVELS] [--battery-log FILE]
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>
@@ -27,6 +27,7 @@ struct Options {
     std::string scenario;
     std::optional<std::string> trace;
     std::optional<std::string> shotTimes;
+    std::optional<std::string> batteryLog;
     unsigned failEvery = 0;  // 0: no failures
     BatterySchedule battery;
     double batteryInterval = 3.33;      // seconds

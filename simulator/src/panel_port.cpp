@@ -43,13 +43,14 @@ PanelPort::PanelPort(Receiver receiver) : receiver_(std::move(receiver)) {
     if (!heldSlave_) fail("open pty slave");
 }
 
-void PanelPort::send(std::span<const std::uint8_t> bytes) {
+std::size_t PanelPort::send(std::span<const std::uint8_t> bytes) {
     int unread = 0;
-    if (::ioctl(heldSlave_.get(), FIONREAD, &unread) == 0 && unread > 0)
-        ::tcflush(heldSlave_.get(), TCIFLUSH);
+    if (::ioctl(heldSlave_.get(), FIONREAD, &unread) != 0 || unread < 0) unread = 0;
+    if (unread > 0) ::tcflush(heldSlave_.get(), TCIFLUSH);
     // Non-blocking: a full line drops the frame rather than stalling the board.
     while (::write(master_.get(), bytes.data(), bytes.size()) < 0 && errno == EINTR) {
     }
+    return static_cast<std::size_t>(unread);
 }
 
 void PanelPort::collect(std::vector<pollfd>& fds) {

@@ -30,8 +30,9 @@ class PanelPort : public PollSource {
 
     const std::string& slavePath() const { return slavePath_; }
 
-    // Sends bytes to whoever has the slave open.
-    void send(std::span<const std::uint8_t> bytes);
+    // Sends bytes to whoever has the slave open; returns how many bytes of
+    // earlier sends were still unread and were dropped first.
+    std::size_t send(std::span<const std::uint8_t> bytes);
 
     void collect(std::vector<pollfd>& fds) override;
     void dispatch(std::span<const pollfd> fds) override;

@@ -49,6 +49,7 @@ Simulator::Simulator(const Options& options, Scenario scenario, Log log, std::ui
       board_([this](const CaptureRequest& request) { return renderTimed(request); }),
       trace_(options.trace ? std::make_unique<TraceLog>(*options.trace) : nullptr),
       shotTimes_(options.shotTimes ? std::make_unique<TraceLog>(*options.shotTimes) : nullptr),
+      batteryLog_(options.batteryLog ? std::make_unique<TraceLog>(*options.batteryLog) : nullptr),
       service_(board_, options.failEvery, trace_.get(), BoardStall(options.stallReadout)),
       controller_(board_, log_),
       dir_(options.dir),
@@ -75,7 +76,10 @@ void Simulator::sendBatteryReport(double secondsSinceStart) {
     const std::uint8_t level = batteryFlat_    ? kFlatBattery
                                : batteryJumps_ ? batteryJumps_->next()
                                                : battery_.levelAt(secondsSinceStart);
-    port_.send(batteryFrame(level));
+    const std::size_t dropped = port_.send(batteryFrame(level));
+    if (batteryLog_)
+        batteryLog_->line(std::to_string(level) +
+                          (dropped > 0 ? " dropped " + std::to_string(dropped) : ""));
 }
 
 void Simulator::sendGarbage() {

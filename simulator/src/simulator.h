@@ -53,6 +53,7 @@ class Simulator {
     Board board_;
     std::unique_ptr<TraceLog> trace_;
     std::unique_ptr<TraceLog> shotTimes_;
+    std::unique_ptr<TraceLog> batteryLog_;
     BridgeService service_;
     PanelController controller_;
     RunDirectory dir_;

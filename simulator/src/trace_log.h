@@ -1,6 +1,7 @@
 #pragma once
-// The --trace file: one line per bridge request, flushed as it is written, so a
-// test can read it while the simulator runs.
+// A log file of the simulator (--trace, --shot-times, --battery-log): one line
+// per event, flushed as it is written, so a test can read it while the
+// simulator runs.
 
 #include <cstdio>
 #include <memory>

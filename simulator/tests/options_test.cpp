@@ -8,11 +8,13 @@ namespace {
 TEST(OptionsTest, FullCommandLine) {
     const Options o = parseOptions({"--dir", "/tmp/run", "--scenario=s.ini", "--trace", "t.log",
                                     "--shot-times", "shots.log", "--fail-every", "7", "--battery",
-                                    "0:80,60:71", "--battery-interval", "0.5", "--seed", "12345"});
+                                    "0:80,60:71", "--battery-interval", "0.5", "--seed", "12345",
+                                    "--battery-log", "battery.log"});
     EXPECT_EQ(o.dir, "/tmp/run");
     EXPECT_EQ(o.scenario, "s.ini");
     EXPECT_EQ(o.trace, "t.log");
     EXPECT_EQ(o.shotTimes, "shots.log");
+    EXPECT_EQ(o.batteryLog, "battery.log");
     EXPECT_EQ(o.failEvery, 7u);
     EXPECT_EQ(o.battery.levelAt(61), 71);
     EXPECT_DOUBLE_EQ(o.batteryInterval, 0.5);
@@ -23,6 +25,7 @@ TEST(OptionsTest, Defaults) {
     const Options o = parseOptions({"--dir", "d", "--scenario", "s"});
     EXPECT_FALSE(o.trace);
     EXPECT_FALSE(o.shotTimes);
+    EXPECT_FALSE(o.batteryLog);
     EXPECT_EQ(o.failEvery, 0u);
     EXPECT_DOUBLE_EQ(o.batteryInterval, 3.33);
     EXPECT_FALSE(o.seed);

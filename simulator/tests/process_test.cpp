@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <set>
-#include <thread>
 
 #include "board_registers.h"
 #include "sim_process.h"
@@ -230,18 +230,33 @@ TEST(ProcessTest, SigusrOneFlattensTheBatteryAndTheSimulatorCarriesOn) {
 }
 
 TEST(ProcessTest, UnreadBatteryFramesDoNotPileUp) {
-    SimProcess sim(kShortScenario, {"--battery", "77", "--battery-interval", "0.02"});
+    simtest::TempFolder temp;
+    const std::string batteryLog = temp.path() + "/battery.log";
+    SimProcess sim(kShortScenario,
+                   {"--battery", "77", "--battery-interval", "0.02", "--battery-log", batteryLog});
     ASSERT_TRUE(sim.ready());
     // The line is open but nobody reads it, which the simulator cannot tell
     // apart from a closed port. First the frames must really be coming...
     PanelLine panel(sim.panelPath());
     ASSERT_TRUE(eventually([&] { return panel.unread() > 0; }, 10s)) << "no frame was sent";
-    // ...then some 25 more fall due while they stay unread. The sleep is only a
-    // lower bound: on a slow machine more frames are due, not fewer.
-    std::this_thread::sleep_for(500ms);
+    // ...then at least 20 more fall due while they stay unread, however slow
+    // the machine.
+    const std::size_t dueBefore = readLines(batteryLog).size();
+    ASSERT_TRUE(eventually([&] { return readLines(batteryLog).size() >= dueBefore + 20; }, 60s))
+        << "frames stopped falling due";
     const Bytes waiting = panel.takeUnread();
+    // Each due frame is logged with its level, and with what it found unread
+    // and dropped.
+    const std::vector<std::string> due = readLines(batteryLog);
+    const std::regex logLine("77( dropped [1-9][0-9]*)?");
+    std::size_t withDrops = 0;
+    for (const std::string& line : due) {
+        EXPECT_TRUE(std::regex_match(line, logLine)) << line;
+        if (line.find("dropped") != std::string::npos) ++withDrops;
+    }
+    EXPECT_GE(withDrops, 1u);
     // Only the newest frame waits; the line's own hand-over between its two
-    // ends may hold one more. A pile would be some 125 bytes.
+    // ends may hold one more. A pile would be 100 bytes or more.
     EXPECT_LE(waiting.size(), 10u);
     EXPECT_EQ(waiting.size() % 5, 0u) << "whole frames only";
     const Bytes frame{0x0F, 0x0E, 0x0C, 77, 0x0D};

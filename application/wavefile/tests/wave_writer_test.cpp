@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "wave_fixture.h"
 #include "wavefile/replace_file.h"
@@ -77,18 +79,46 @@ TEST(WaveWriter, RealsKeepFifteenDigitsThroughARoundTrip) {
     EXPECT_EQ(h.SampleInterval, 1e-5);
 }
 
-TEST(WaveWriter, RefusesWhatCouldNotBeReadBackTheSame) {
-    const auto problem = [](auto change) {
-        WaveRecord r;
-        change(r);
-        return unwritableField(r).has_value();
+// Each field that could not be read back the same is refused by name. A CR
+// alone is a line break too: a reader of the format may end a line at it.
+TEST(WaveWriter, RefusesWhatCouldNotBeReadBackTheSameAndNamesTheField) {
+    const struct {
+        const char* change;
+        void (*apply)(WaveRecord&);
+        const char* names;
+    } cases[] = {
+        {"quote in the test date", [](WaveRecord& r) { r.header.TestDate = "say \"hi\""; },
+         "the test date holds a double quote or a line break"},
+        {"lone CR in the test date", [](WaveRecord& r) { r.header.TestDate = "02-05\r2010"; },
+         "the test date holds"},
+        {"lone LF in the test date", [](WaveRecord& r) { r.header.TestDate = "02-05\n2010"; },
+         "the test date holds"},
+        {"CR LF in the spare text", [](WaveRecord& r) { r.header.SpareText = "two\r\nlines"; },
+         "the spare text holds"},
+        {"lone CR in the spare text", [](WaveRecord& r) { r.header.SpareText = "two\rlines"; },
+         "the spare text holds"},
+        {"quote in the spare text", [](WaveRecord& r) { r.header.SpareText = "\""; },
+         "the spare text holds"},
+        {"NaN velocity", [](WaveRecord& r) { r.header.Velocity = std::nan(""); },
+         "the velocity is not a finite number"},
+        {"infinite fault distance", [](WaveRecord& r) { r.header.FaultDistance = INFINITY; },
+         "the fault distance is not a finite number"},
+        {"NaN sample interval", [](WaveRecord& r) { r.header.SampleInterval = std::nan(""); },
+         "the sample interval is not a finite number"},
+        {"infinite sample interval", [](WaveRecord& r) { r.header.SampleInterval = -INFINITY; },
+         "the sample interval is not a finite number"},
+        {"short wave B", [](WaveRecord& r) { r.WaveB.resize(SampleLines); },
+         "a wave array does not hold sample 65535"},
     };
-    EXPECT_FALSE(problem([](WaveRecord&) {}));
-    EXPECT_TRUE(problem([](WaveRecord& r) { r.header.TestDate = "say \"hi\""; }));
-    EXPECT_TRUE(problem([](WaveRecord& r) { r.header.SpareText = "two\r\nlines"; }));
-    EXPECT_TRUE(problem([](WaveRecord& r) { r.header.Velocity = std::nan(""); }));
-    EXPECT_TRUE(problem([](WaveRecord& r) { r.header.FaultDistance = INFINITY; }));
-    EXPECT_TRUE(problem([](WaveRecord& r) { r.WaveB.resize(SampleLines); }));
+    EXPECT_EQ(unwritableField(WaveRecord{}), std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        WaveRecord r;
+        c.apply(r);
+        const std::optional<std::string> problem = unwritableField(r);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_TRUE(problem->starts_with(c.names)) << *problem;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "services/fake_serial_port.h"
 #include "services/serial_settings.h"
 
@@ -80,6 +82,18 @@ TEST(FakeSerialPort, RecordsWritesAndRefusesThemWhenClosedOrFailing) {
     EXPECT_FALSE(port.write("lost"));
     ASSERT_EQ(port.writes().size(), 1u);
     EXPECT_EQ(port.writes()[0], std::string("\x0F\x0E\x07\x00\x0D", 5));
+}
+
+TEST(FakeSerialPort, AFailingReadThrowsAndLeavesTheBytesWaiting) {
+    FakeSerialPort port;
+    ASSERT_TRUE(port.open("/dev/ttyS1", "9600,N,8,1"));
+    port.inject("abc");
+    port.failReads(true);
+    EXPECT_THROW(port.readAll(), std::runtime_error);
+    EXPECT_EQ(port.bytesWaiting(), 3);
+    port.failReads(false);
+    EXPECT_EQ(port.readAll(), "abc");
+    EXPECT_EQ(port.bytesWaiting(), 0);
 }
 
 TEST(FakeSerialPort, RaisesReceiveAtThresholdOnly) {

@@ -17,6 +17,9 @@ class CommandsTest : public ::testing::Test {
     test_support::TempFolder folder;
     std::string good = writeWave(folder, "good.tdr", syntheticRecord());
     std::string damaged = folder.write("damaged.tdr", "1,160,1000\r\n");
+    // What every command says of the damaged file, on stderr.
+    std::string damagedLine =
+        "korvanwave: " + damaged + ": line 1: the header ends before the trace baseline\n";
 };
 
 std::size_t lines(const std::string& text) {
@@ -31,21 +34,36 @@ TEST_F(CommandsTest, InfoShowsEveryHeaderFieldAsTableAndJson) {
 
     const auto table = run({"info", good});
     EXPECT_EQ(table.status, 0) << table.err;
-    for (const char* field :
-         {"method           1 (low-voltage pulse)", "velocity         160 m/us",
-          "range            1000 m", "fault distance   300.0 m ± 0.5 m", "sample interval  12.5 ns",
-          "test date        12-14-2026", "wave B shown     no", "columns          3"})
-        EXPECT_NE(table.out.find(field), std::string::npos) << field << "\n" << table.out;
+    EXPECT_EQ(table.out, "file             " + good +
+                             "\n"
+                             "method           1 (low-voltage pulse)\n"
+                             "velocity         160 m/us\n"
+                             "range            1000 m\n"
+                             "trace baseline   0\n"
+                             "fault distance   300.0 m ± 0.5 m\n"
+                             "sample interval  12.5 ns\n"
+                             "test date        12-14-2026\n"
+                             "spare text       \n"
+                             "wave B shown     no\n"
+                             "spare flag       no\n"
+                             "columns          3\n"
+                             "spare word       0\n");
 
+    // The GBK bytes of the spare text are not UTF-8: JSON gets replacement
+    // characters; a damaged file gets an entry with its error.
     const auto json = run({"info", "--json", odd, damaged});
     EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(json.out.front(), '[');
-    for (const char* field :
-         {"\"Method\": 1", "\"Velocity\": 160", "\"LScope\": 1000", "\"FaultDistance\": 300",
-          "\"FaultDistancePlusMinus\": 0.5", "\"SampleInterval\": 12.5", "\"WaveBShown\": true",
-          "\"SpareText\": \"\\ufffd\\ufffd x\\\\\"", "\"error\": "})
-        EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << json.out;
-    EXPECT_NE(json.err.find("damaged.tdr"), std::string::npos);
+    EXPECT_EQ(
+        json.out,
+        "[\n  {\"file\": \"" + odd +
+            "\", \"Method\": 1, \"Velocity\": 160, \"LScope\": 1000, \"TraceBaseline\": 0, "
+            "\"FaultDistance\": 300, \"FaultDistancePlusMinus\": 0.5, \"SampleInterval\": 12.5, "
+            "\"TestDate\": \"12-14-2026\", \"SpareText\": \"\\ufffd\\ufffd x\\\\\", "
+            "\"WaveBShown\": true, \"SpareFlag\": false, \"columns\": 3, \"SpareWord\": 0},\n"
+            "  {\"file\": \"" +
+            damaged + "\", \"error\": \"" + damaged +
+            ": line 1: the header ends before the trace baseline\"}\n]\n");
+    EXPECT_EQ(json.err, damagedLine);
 }
 
 TEST_F(CommandsTest, CsvListsEverySampleWithTimeAndDistanceFromTheLaunch) {
@@ -63,7 +81,7 @@ TEST_F(CommandsTest, CsvListsEverySampleWithTimeAndDistanceFromTheLaunch) {
     const auto bad = run({"csv", damaged});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
-    EXPECT_NE(bad.err.find("damaged.tdr"), std::string::npos);
+    EXPECT_EQ(bad.err, damagedLine);
 }
 
 TEST_F(CommandsTest, FindReportsKindAndDistancePerFile) {
@@ -71,18 +89,17 @@ TEST_F(CommandsTest, FindReportsKindAndDistancePerFile) {
     wf::WaveRecord current = syntheticRecord();
     current.header.Method = 3;
     wf::WaveRecord flat = syntheticRecord(0, 0);
-    const auto found = run({"find", good, writeWave(folder, "open.tdr", open),
-                            writeWave(folder, "current.tdr", current),
-                            writeWave(folder, "flat.tdr", flat), damaged});
+    const std::string openFile = writeWave(folder, "open.tdr", open);
+    const std::string currentFile = writeWave(folder, "current.tdr", current);
+    const std::string flatFile = writeWave(folder, "flat.tdr", flat);
+    const auto found = run({"find", good, openFile, currentFile, flatFile, damaged});
     EXPECT_EQ(found.status, 1);
-    EXPECT_NE(found.out.find("good.tdr: short circuit at 300.0 m ± 0.5 m\n"), std::string::npos)
-        << found.out;
-    EXPECT_NE(found.out.find("open.tdr: open circuit at 500.0 m ± 0.5 m\n"), std::string::npos);
-    EXPECT_NE(found.out.find("current.tdr: no automatic search in this method\n"),
-              std::string::npos);
-    EXPECT_NE(found.out.find("flat.tdr: "), std::string::npos);
-    EXPECT_EQ(found.out.find("damaged.tdr"), std::string::npos);
-    EXPECT_NE(found.err.find("damaged.tdr"), std::string::npos);
+    // One line per readable file, in the order given; the damaged one only on stderr.
+    EXPECT_EQ(found.out, good + ": short circuit at 300.0 m ± 0.5 m\n" + openFile +
+                             ": open circuit at 500.0 m ± 0.5 m\n" + currentFile +
+                             ": no automatic search in this method\n" + flatFile +
+                             ": no fault found\n");
+    EXPECT_EQ(found.err, damagedLine);
 }
 
 TEST_F(CommandsTest, CheckTellsGoodFromBadByTheExitStatus) {
@@ -90,13 +107,15 @@ TEST_F(CommandsTest, CheckTellsGoodFromBadByTheExitStatus) {
     noVelocity.header.Velocity = 0;
     const std::string zero = writeWave(folder, "zero.tdr", noVelocity);
 
-    EXPECT_EQ(run({"check", good}).status, 0);
+    const auto alone = run({"check", good});
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out, good + ": good\n");
+    EXPECT_EQ(alone.err, "");
     const auto mixed = run({"check", good, damaged, zero});
     EXPECT_EQ(mixed.status, 1);
-    EXPECT_NE(mixed.out.find("good.tdr: good\n"), std::string::npos);
-    EXPECT_NE(mixed.out.find("damaged.tdr: bad\n"), std::string::npos);
-    EXPECT_NE(mixed.out.find("zero.tdr: bad\n"), std::string::npos);
-    EXPECT_NE(mixed.err.find("velocity is not a positive number"), std::string::npos);
+    EXPECT_EQ(mixed.out, good + ": good\n" + damaged + ": bad\n" + zero + ": bad\n");
+    EXPECT_EQ(mixed.err,
+              damagedLine + "korvanwave: " + zero + ": the velocity is not a positive number\n");
 }
 
 TEST_F(CommandsTest, DiffFindsTheFirstSampleWhereTheTracesPart) {
@@ -118,8 +137,15 @@ TEST_F(CommandsTest, DiffFindsTheFirstSampleWhereTheTracesPart) {
     slower.header.SampleInterval = 25;
     const auto mismatch = run({"diff", good, writeWave(folder, "slower.tdr", slower)});
     EXPECT_EQ(mismatch.status, 1);
-    EXPECT_NE(mismatch.err.find("different intervals"), std::string::npos);
-    EXPECT_EQ(run({"diff", good, damaged}).status, 1);
+    EXPECT_EQ(mismatch.out, "");
+    EXPECT_EQ(
+        mismatch.err,
+        "korvanwave: the files were sampled at different intervals (12.5 ns and 25 ns): their "
+        "samples do not line up\n");
+    const auto unreadable = run({"diff", good, damaged});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_EQ(unreadable.err, damagedLine);
 }
 
 TEST_F(CommandsTest, UsageErrorsExitWithTwoAndSayWhy) {
@@ -127,32 +153,36 @@ TEST_F(CommandsTest, UsageErrorsExitWithTwoAndSayWhy) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{}, "no command"},
+        {{}, "no command given"},
         {{"draw", good}, "unknown command draw"},
-        {{"info"}, "at least one file"},
+        {{"info"}, "info needs at least one file"},
         {{"info", "--xml", good}, "unknown option --xml"},
-        {{"csv", good, good}, "one file"},
-        {{"plot", good}, "needs -o"},
+        {{"csv", good, good}, "csv takes one file"},
+        {{"plot", good}, "plot needs -o OUTPUT"},
         {{"plot", good, "-o"}, "-o needs a value"},
-        {{"diff", good}, "two files"},
-        {{"diff", "--tolerance", "-1", good, good}, "whole number"},
-        {{"locate", "--a", good, "--b", good}, "needs --length"},
-        {{"locate", "--a", good, "--b", good, "--length", "-5"}, "above 0"},
-        {{"locate", "--a", good, "--b", good, "--length", "1km"}, "above 0"},
-        {{"report", good, "-o", "x.pdf", "-o", "y.pdf"}, "given twice"},
+        {{"diff", good}, "diff takes two files"},
+        {{"diff", "--tolerance", "-1", good, good}, "--tolerance takes a whole number of counts"},
+        {{"locate", "--a", good, "--b", good}, "locate needs --length"},
+        {{"locate", "--a", good, "--b", good, "--length", "-5"},
+         "--length takes the cable's length in metres, above 0"},
+        {{"locate", "--a", good, "--b", good, "--length", "1km"},
+         "--length takes the cable's length in metres, above 0"},
+        {{"report", good, "-o", "x.pdf", "-o", "y.pdf"}, "-o is given twice"},
     };
     for (const Case& c : cases) {
         const auto a = run(c.args);
         EXPECT_EQ(a.status, 2) << c.says;
-        EXPECT_NE(a.err.find(c.says), std::string::npos) << a.err;
-        EXPECT_NE(a.err.find("--help"), std::string::npos);
+        EXPECT_EQ(a.out, "");
+        EXPECT_EQ(a.err, "korvanwave: " + std::string(c.says) + "\nTry 'korvanwave --help'.\n");
     }
     const auto help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("locate --a FILE --b FILE --length METRES"), std::string::npos);
     EXPECT_EQ(run({"find", "--help"}).status, 0);
     // After "--" a name that starts with a dash is a file.
-    EXPECT_NE(run({"check", "--", "-odd.tdr"}).out.find("-odd.tdr: bad"), std::string::npos);
+    const auto dashed = run({"check", "--", "-odd.tdr"});
+    EXPECT_EQ(dashed.out, "-odd.tdr: bad\n");
+    EXPECT_TRUE(dashed.err.starts_with("korvanwave: -odd.tdr: cannot open: ")) << dashed.err;
 }
 
 }  // namespace

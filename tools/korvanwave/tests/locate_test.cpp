@@ -96,17 +96,28 @@ TEST(LocateTest, TwoEndsFindTheFaultWhateverVelocityTheFilesAssume) {
 TEST(LocateTest, StoredFaultDistancesGiveTheEchoTimesWithoutTheirVelocity) {
     test_support::TempFolder folder;
     wf::WaveRecord a = testing::syntheticRecord(), b = testing::syntheticRecord();
-    // Cursors 300 and 700 samples from the launch at 12.5 ns, saved at a
-    // velocity 10 % high: 330 m and 770 m on a 1000 m cable whose velocity is 160 m/us.
+    // Cursors 300 and 700 samples from the launch, saved at a velocity 10 %
+    // high: 330 m and 770 m on a 1000 m cable whose velocity is 160 m/us. End
+    // B was sampled at 6.25 ns, so its time is known to half of end A's.
     a.header.Velocity = b.header.Velocity = 176;
     a.header.FaultDistance = 330;
     b.header.FaultDistance = 770;
+    b.header.SampleInterval = 6.25;
     const auto answer =
         testing::run({"locate", "--a", testing::writeWave(folder, "a.tdr", a), "--b",
                       testing::writeWave(folder, "b.tdr", b), "--length", "1000", "--stored"});
     ASSERT_EQ(answer.status, 0) << answer.err;
-    EXPECT_NEAR(number(answer.out, "fault from A: "), 300, 1e-9);
-    EXPECT_NEAR(number(answer.out, "velocity: "), 160, 0.05);
+    // tA = 2 x 330 / 176 us = 3750 ns (± 6.25), tB = 2 x 770 / 176 us = 8750 ns
+    // (± 3.125); 1000 m x 3750 / 12500 = 300 m. Each time's error moves the
+    // fault by length x the other time / (tA + tB)^2:
+    // 1000 x (8750 x 6.25 + 3750 x 3.125) / 12500^2 = 0.425 m (0.325 m with
+    // the weights swapped). The velocity: 2 x 1000 m / 12500 ns = 160 m/us,
+    // ± 2 x 1000 x (6.25 + 3.125) / 12500^2 = 0.12 m/us.
+    EXPECT_EQ(answer.out,
+              "echo times: A 3750.0 ns, B 8750.0 ns\n"
+              "fault from A: 300.0 m ± 0.4 m\n"
+              "fault from B: 700.0 m ± 0.4 m\n"
+              "velocity: 160.0 m/us ± 0.1 m/us (the files say 176 and 176 m/us)\n");
 }
 
 TEST(LocateTest, AnEndWithoutAnEchoTimeIsNamed) {
@@ -128,13 +139,21 @@ TEST(LocateTest, AnEndWithoutAnEchoTimeIsNamed) {
 }
 
 TEST(TwoEndedTest, UncertaintyFollowsFromTheTwoTimes) {
-    const auto fix = locateTwoEnded({4000, 6.25}, {6000, 6.25}, 1000);
+    // tA = 4000 ns ± 10, tB = 6000 ns ± 2 on 1000 m; tA + tB = 10000 ns.
+    const auto fix = locateTwoEnded({4000, 10}, {6000, 2}, 1000);
     ASSERT_TRUE(fix);
     EXPECT_DOUBLE_EQ(fix->fromA.metres, 400);
     EXPECT_DOUBLE_EQ(fix->fromB.metres, 600);
+    // 2 x 1000 m / 10000 ns.
     EXPECT_DOUBLE_EQ(fix->velocity, 200);
-    // Half a sample at the velocity found: 200 m/us x 6.25 ns / 2000 per end's error, shared.
-    EXPECT_DOUBLE_EQ(fix->fromA.plusMinus, 1000 * (6000 * 6.25 + 4000 * 6.25) / 1e8);
+    // d = L tA / (tA + tB): an error in tA moves d by L tB / 10000^2 per ns,
+    // one in tB by L tA / 10000^2: (6000 x 10 + 4000 x 2) / 100000 = 0.68 m
+    // at either end; swapped weights would give 0.52 m.
+    EXPECT_NEAR(fix->fromA.plusMinus, 0.68, 1e-12);
+    EXPECT_NEAR(fix->fromB.plusMinus, 0.68, 1e-12);
+    // v = 2 L / (tA + tB) x 1000: 2 x 1000 x (10 + 2) / 10000^2 x 1000 = 0.24 m/us.
+    EXPECT_NEAR(fix->velocityPlusMinus, 0.24, 1e-12);
+
     EXPECT_FALSE(locateTwoEnded({0, 1}, {10, 1}, 1000));
     EXPECT_FALSE(locateTwoEnded({10, 1}, {10, 1}, 0));
     EXPECT_FALSE(locateTwoEnded({NAN, 1}, {10, 1}, 1000));

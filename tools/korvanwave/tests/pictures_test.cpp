@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -147,12 +148,27 @@ namespace korvan::wavetool {
 namespace {
 
 // Files a hostile or broken writer could leave: samples at the 32-bit limits,
-// the longest range at a crawling velocity, every method. Each command ends
-// with an answer, never a crash.
+// the longest range at a crawling velocity, every method. Each command gives
+// its own answer, never a crash: the search fails or is not made, the traces
+// are compared, listed, drawn and reported, and a two-ended location is
+// refused for want of echo times.
 TEST(ExtremeFilesTest, EveryCommandAnswersOnSamplesAtTheLimits) {
+    const struct {
+        std::int16_t method;
+        const char* find;  // after "FILE: "
+        const char* diff;  // against the method 1 file
+    } cases[] = {
+        {1, "the search failed on this trace", "the traces do not part (within 1 counts)"},
+        {2, "the search failed on this trace", "the traces do not part (within 1 counts)"},
+        // Method 3 keeps its samples where they are, so the two files differ
+        // from the first sample on: 10 samples before the launch at 12.5 ns
+        // and 0.01 m/us are 10 x 12.5 x 0.01 / 2000 m.
+        {3, "no automatic search in this method",
+         "the traces part at sample 1: -0.001 m ± 0.000 m (at 0.01 m/us)"},
+        {4, "no automatic search in this method", "the traces do not part (within 1 counts)"},
+    };
     test_support::TempFolder folder;
-    std::vector<std::string> files;
-    for (std::int16_t method : {1, 2, 3, 4}) {
+    const auto extremeFile = [&](std::int16_t method) {
         wf::WaveRecord r = testing::syntheticRecord();
         r.header.Method = method;
         r.header.WaveBShown = true;
@@ -163,20 +179,56 @@ TEST(ExtremeFilesTest, EveryCommandAnswersOnSamplesAtTheLimits) {
             r.WaveA[k] = k % 2 == 0 ? INT32_MAX : INT32_MIN;
             r.WaveB[k] = k % 3 == 0 ? INT32_MIN : INT32_MAX;
         }
-        files.push_back(writeWave(folder, "extreme" + std::to_string(method) + ".tdr", r));
-    }
-    for (const std::string& file : files) {
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"find", file},
-              {"csv", file},
-              {"info", "--json", file},
-              {"diff", file, files[0]},
-              {"plot", file, "-o", folder.file("x.png")},
-              {"report", file, "-o", folder.file("x.pdf")},
-              {"locate", "--a", file, "--b", files[0], "--length", "100"}}) {
-            const auto a = run(args);
-            EXPECT_TRUE(a.status == 0 || a.status == 1) << args[0] << " " << file << a.err;
-        }
+        return writeWave(folder, "extreme" + std::to_string(method) + ".tdr", r);
+    };
+    const std::string first = extremeFile(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const std::string file = c.method == 1 ? first : extremeFile(c.method);
+
+        const auto find = run({"find", file});
+        EXPECT_EQ(find.status, 0);
+        EXPECT_EQ(find.out, file + ": " + c.find + "\n");
+        EXPECT_EQ(find.err, "");
+
+        const auto diff = run({"diff", file, first});
+        EXPECT_EQ(diff.status, 0);
+        EXPECT_EQ(diff.out, std::string(c.diff) + "\n");
+
+        // Every sample line, and the time and distance of the first worked
+        // out by hand: -125 ns, -125 x 0.01 / 2000 m, ± a quarter sample.
+        const auto csv = run({"csv", file});
+        EXPECT_EQ(csv.status, 0);
+        EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), wf::SampleLines + 1);
+        EXPECT_NE(csv.out.find("\n1,-125,-0.000625,3.125e-05,"), std::string::npos);
+
+        const auto info = run({"info", "--json", file});
+        EXPECT_EQ(info.status, 0);
+        EXPECT_NE(info.out.find("\"Method\": " + std::to_string(c.method) +
+                                ", \"Velocity\": 0.01, \"LScope\": 50000"),
+                  std::string::npos)
+            << info.out;
+        EXPECT_NE(info.out.find("\"FaultDistance\": 1000000000000"), std::string::npos);
+
+        const std::string png = folder.file("x" + std::to_string(c.method) + ".png");
+        const auto plot = run({"plot", file, "-o", png});
+        EXPECT_EQ(plot.status, 0) << plot.err;
+        EXPECT_EQ(QImage(QString::fromStdString(png)).width(), 1200);
+
+        const std::string pdf = "x" + std::to_string(c.method) + ".pdf";
+        const auto report = run({"report", file, "-o", folder.file(pdf)});
+        EXPECT_EQ(report.status, 0) << report.err;
+        EXPECT_EQ(pdfPages(folder.read(pdf)), 1u);
+
+        const auto locate = run({"locate", "--a", file, "--b", first, "--length", "100"});
+        EXPECT_EQ(locate.status, 1);
+        EXPECT_EQ(locate.out, "");
+        EXPECT_EQ(locate.err, "korvanwave: " + file + " (end A): " + c.find +
+                                  "; --stored uses the file's fault distance\n"
+                                  "korvanwave: " +
+                                  first +
+                                  " (end B): the search failed on this trace; --stored uses "
+                                  "the file's fault distance\n");
     }
 }
 
