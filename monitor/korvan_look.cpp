@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "clock_text.h"
 #include "look_texts.h"
@@ -129,6 +130,16 @@ void KorvanLook::IdleCheck() {
 
 void KorvanLook::MSComm1_OnComm() {
     if (ended_) return;
+    // A failing line (a port unplugged under us, a read error) ends this
+    // receive event and nothing else: the next event or tick tries again.
+    try {
+        evaluateReceived();
+    } catch (const std::exception& e) {
+        log(std::string("serial receive: ") + e.what());
+    }
+}
+
+void KorvanLook::evaluateReceived() {
     auto& port = services_.port;
     rxHex_.append(port.readAll());
     if (!rxHex_.cutAtFrameStart()) {

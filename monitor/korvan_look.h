@@ -91,6 +91,8 @@ class KorvanLook {
     void stampActivity() { lastActivity_ = now(); }
     // The tick's look for signs of use: the pointer, else the session.
     void checkForUse();
+    // The receive event's work; MSComm1_OnComm ends it on any error.
+    void evaluateReceived();
     void appendToLog(std::string_view text);
     void showIdleCountdown();
     // The instrument application runs: let go of the port and stand by.

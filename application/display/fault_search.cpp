@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "display/caption_number.h"
@@ -115,8 +116,9 @@ class Search {
         }
     }
 
-    std::int32_t difference(std::int64_t i) const {
-        return sample(in_.waveA, i) - sample(in_.waveB, i);
+    // In 64 bits: samples of a damaged file may lie anywhere in 32.
+    std::int64_t difference(std::int64_t i) const {
+        return std::int64_t{sample(in_.waveA, i)} - sample(in_.waveB, i);
     }
 
     // Stable arc with a held wave: back from the peak to where the two waves
@@ -129,11 +131,11 @@ class Search {
         if (k > AgreementFallbackLimit) return k;
 
         const std::int32_t sign = sample(in_.waveA, k) > sample(in_.waveB, k) ? 1 : -1;
-        std::int32_t minimum = RunningMinimumStart;
+        std::int64_t minimum = RunningMinimumStart;
         std::int32_t run = 0;
         std::int32_t i = peak;
         for (; i >= 1; --i) {
-            const std::int32_t t = sign * difference(i);
+            const std::int64_t t = sign * difference(i);
             if (t < minimum) {
                 minimum = t;
                 run = 0;
@@ -156,10 +158,12 @@ class Search {
             if (i < 0 || i >= SlopeLength) throw SearchFault{};
             double s = 0;
             for (std::int64_t j = i - 1; j >= i - SlopeSpan; --j) {
-                s = roundHalfEven(static_cast<double>(sample(in_.waveA, i) - sample(in_.waveA, j)) /
-                                      static_cast<double>(i - j) +
-                                  s);
+                const std::int64_t rise = std::int64_t{sample(in_.waveA, i)} - sample(in_.waveA, j);
+                s = roundHalfEven(static_cast<double>(rise) / static_cast<double>(i - j) + s);
             }
+            // The slopes are 16-bit counts; one that does not fit is as
+            // much a failure as one outside the histogram.
+            if (std::abs(s) > std::numeric_limits<std::int16_t>::max()) throw SearchFault{};
             slope[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(s);
         }
 

@@ -393,7 +393,9 @@ TEST(FaultSearch, ASlopeBeyond500EndsTheSearchAsAFailure) {
         std::int32_t before;
         SearchEnd end;
     };
-    for (const Case& c : {Case{172, 3, SearchEnd::Found}, Case{174, 8, SearchEnd::Failed}}) {
+    // The last row's slopes do not even fit the 16 bits they are kept in.
+    for (const Case& c : {Case{172, 3, SearchEnd::Found}, Case{174, 8, SearchEnd::Failed},
+                          Case{INT32_MAX - 40, 3, SearchEnd::Failed}}) {
         Trace t;
         t.level(0, Instrument::WaveLength - 1, 40);
         t.a[599] = 40 + c.before;

@@ -129,6 +129,22 @@ TEST(KorvanLook, NoiseWithoutAFrameStartDoesNotPileUp) {
     EXPECT_TRUE(f.look.lowVoltage());
 }
 
+TEST(KorvanLook, AFailingReadEndsOnlyThatReceiveEvent) {
+    LookFixture f;
+    f.runToFirstTick();
+    const std::string before = f.status();
+    f.port.failReads(true);
+    EXPECT_NO_THROW(f.port.inject(batteryFrame(69)));
+    EXPECT_FALSE(f.look.lowVoltage());
+    EXPECT_EQ(f.status(), before);
+
+    // The line recovers: the waiting frame is read with the next event.
+    f.port.failReads(false);
+    f.port.inject(std::string_view("\x00", 1));
+    EXPECT_TRUE(f.look.lowVoltage());
+    EXPECT_EQ(f.status().substr(0, 17), "电池电压为69");
+}
+
 TEST(KorvanLook, IdleCountdownFromFiveMinutesAndShutDownAtTheFirstTickAfterTen) {
     LookFixture f;
     f.runToFirstTick();          // the port was closed until now: that counts as use

@@ -158,8 +158,11 @@ TEST(ExtremeFilesTest, EveryCommandAnswersOnSamplesAtTheLimits) {
         const char* find;  // after "FILE: "
         const char* diff;  // against the method 1 file
     } cases[] = {
+        // The slopes of method 1 do not fit their 16 bits. Method 2 compares
+        // the two waves, which agree again a sample or two before the
+        // strongest difference, too close to the window's start.
         {1, "the search failed on this trace", "the traces do not part (within 1 counts)"},
-        {2, "the search failed on this trace", "the traces do not part (within 1 counts)"},
+        {2, "no fault found", "the traces do not part (within 1 counts)"},
         // Method 3 keeps its samples where they are, so the two files differ
         // from the first sample on: 10 samples before the launch at 12.5 ns
         // and 0.01 m/us are 10 x 12.5 x 0.01 / 2000 m.
