@@ -31,7 +31,8 @@ constexpr const char* Usage =
     "                    (default: the folder of this program; installed, ~/.config/korvan\n"
     "                    and ~/.local/share/korvan)\n"
     "  --control SOCKET  listen for automation requests on this Unix-domain socket\n"
-    "  --fullscreen      fill the screen, as on the instrument\n";
+    "  --fullscreen      fill the screen, as on the instrument\n"
+    "  --help            show this text; --version: the program's version\n";
 
 void logLine(const std::string& line) {
     std::cerr << "korvanscan: " << line << std::endl;
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     const auto options = services::parseProgramOptions({argv + 1, argv + argc}, "korvanscan", Usage,
                                                        {"--fullscreen"}, std::cerr);
     if (!options) return 2;
+    if (options->answer) {
+        std::cout << *options->answer;
+        return 0;
+    }
     const std::filesystem::path& home = options->home;
 
     std::vector<std::string> warnings;

@@ -34,7 +34,8 @@ constexpr const char* Usage =
     "usage: korvanlook [--home DIR] [--control SOCKET]\n"
     "  --home DIR        the instrument's application folder with korvan.ini\n"
     "                    (default: the folder of this program; installed, ~/.config/korvan)\n"
-    "  --control SOCKET  listen for automation requests on this Unix-domain socket\n";
+    "  --control SOCKET  listen for automation requests on this Unix-domain socket\n"
+    "  --help            show this text; --version: the program's version\n";
 
 // The lock's name in the runtime folder.
 constexpr const char* LockFileName = "korvanlook.lock";
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     }
     const auto options = services::parseProgramOptions(args, "korvanlook", Usage, {}, std::cerr);
     if (!options) return 2;
+    if (options->answer) {
+        std::cout << *options->answer;
+        return 0;
+    }
     const std::filesystem::path& home = options->home;
 
     // Before anything else: a second monitor would fight the first for the port.

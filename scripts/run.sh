@@ -9,7 +9,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 scripts/setup-deps.sh
-scripts/build.sh >/dev/null
+# Only what runs here: the application, the library it loads at run time and
+# the simulator (the tests and benchmarks are scripts/test.sh's to build).
+scripts/build.sh korvanscan tarnixio korvansim >/dev/null
 bin="$top/build/${KORVAN_PRESET:-default}/bin"
 scenario="${1:-$top/simulator/scenarios/oilpaper-short-120m.ini}"
 

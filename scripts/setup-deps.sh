@@ -9,6 +9,8 @@ packages=(
   xvfb xauth x11-utils fonts-wqy-microhei libxcb1-dev libxcb-ewmh-dev
   python3 python3-numpy iproute2
   clang-format-14
+  # pdftotext: korvanwave's tests read the text of its PDFs back.
+  poppler-utils
   "$@"
 )
 missing=()

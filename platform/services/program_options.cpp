@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "korvan_version.h"
 #include "services/program_folder.h"
 
 namespace korvan::services {
@@ -32,6 +33,11 @@ std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>
         if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
+        }
+        if ((name == "--help" || name == "--version") && !value) {
+            options.answer =
+                name == "--help" ? std::string(usage) : std::string(program) + " " + Version + "\n";
+            return options;
         }
         if (knownFlags.count(name) != 0 && !value) {
             options.flags.insert(name);

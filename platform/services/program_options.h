@@ -1,7 +1,8 @@
 #pragma once
 // The command line korvanscan and korvanlook share: "--home DIR" (the
 // instrument's application folder), "--control SOCKET" (the automation
-// socket), each also as "--name=VALUE", and a program's own flags.
+// socket), each also as "--name=VALUE", a program's own flags, and "--help"
+// and "--version", which answer at once.
 
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,10 @@ struct ProgramOptions {
     std::string control;
     // The flags given, of those the program knows.
     std::set<std::string> flags;
+    // Set by --help (the usage) or --version ("PROGRAM VERSION"): the text
+    // for standard output; the program prints it and ends with status 0.
+    // Nothing else is read then, and the folders are left empty.
+    std::optional<std::string> answer;
 };
 
 // `args` without the program name; the folders by applicationFolders() for

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "korvan_version.h"
 #include "options.h"
 #include "run_directory.h"
 #include "scenario.h"
@@ -31,6 +32,14 @@ int main(int argc, char** argv) {
     Scenario scenario;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.answer == Answer::Help) {
+            std::cout << kHelp;
+            return 0;
+        }
+        if (options.answer == Answer::Version) {
+            std::cout << "korvansim " << korvan::Version << "\n";
+            return 0;
+        }
         scenario = loadScenario(options.scenario);
     } catch (const UsageError& e) {
         std::cerr << "korvansim: " << e.what() << "\n" << kUsage;

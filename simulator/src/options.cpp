@@ -11,7 +11,32 @@ const char* const kUsage =
     "usage: korvansim --dir DIR --scenario FILE [--trace FILE] [--shot-times FILE]\n"
     "                 [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]\n"
     "                 [--seed N] [--stall-readout N] [--panel-garbage BYTES]\n"
-    "                 [--battery-jumps LEVELS] [--battery-log FILE]\n";
+    "                 [--battery-jumps LEVELS] [--battery-log FILE]\n"
+    "       korvansim --help | --version\n";
+
+const char* const kHelp =
+    "usage: korvansim --dir DIR --scenario FILE [OPTIONS]\n"
+    "Simulates the instrument's panel controller (DIR/panel, a pseudo-terminal), its\n"
+    "sampling board (DIR/board.sock) and a cable under test; prints \"ready\" when both\n"
+    "are up and runs until SIGINT or SIGTERM.\n"
+    "\n"
+    "  --dir DIR                 run folder, made owner-only when missing\n"
+    "  --scenario FILE           the cable under test (an INI file)\n"
+    "  --trace FILE              log every bridge request to FILE\n"
+    "  --shot-times FILE         log the time each shot took to render\n"
+    "  --fail-every N            fail every N-th register selection and transfer\n"
+    "  --battery LEVELS          battery level byte: 78, or steps SECONDS:LEVEL,...\n"
+    "  --battery-interval S      seconds between battery frames (default 3.33)\n"
+    "  --seed N                  seed of the noise (default: a fresh one per run)\n"
+    "  --stall-readout N         fault mode: the board falls silent in read-out N\n"
+    "  --panel-garbage BYTES     fault mode: noise bursts on the panel line\n"
+    "  --battery-jumps LEVELS    fault mode: jumping battery levels, or \"random\"\n"
+    "  --battery-log FILE        log each battery frame as it falls due\n"
+    "  --help                    show this text and exit\n"
+    "  --version                 show the version and exit\n"
+    "\n"
+    "Exit status: 0 after SIGINT or SIGTERM, 1 a system failure, 2 a usage error or a\n"
+    "bad scenario or run folder.\n";
 
 namespace {
 
@@ -98,6 +123,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
+        }
+        if ((name == "--help" || name == "--version") && !value) {
+            options.answer = name == "--help" ? Answer::Help : Answer::Version;
+            return options;
         }
         const auto handler = handlers.find(name);
         if (handler == handlers.end()) throw UsageError("unknown argument '" + arguments[i] + "'");

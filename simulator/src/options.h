@@ -4,6 +4,7 @@
 //             [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]
 //             [--seed N] [--stall-readout N] [--panel-garbage BYTES]
 //             [--battery-jumps LEVELS] [--battery-log FILE]
+//   korvansim --help | --version
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>
@@ -22,7 +23,11 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// --help and --version answer instead of a run.
+enum class Answer { Run, Help, Version };
+
 struct Options {
+    Answer answer = Answer::Run;  // not Run: nothing else is read
     std::string dir;
     std::string scenario;
     std::optional<std::string> trace;
@@ -42,6 +47,9 @@ struct Options {
 // Throws UsageError with a message fit for stderr.
 Options parseOptions(const std::vector<std::string>& arguments);
 
+// The synopsis, for a usage error.
 extern const char* const kUsage;
+// The synopsis and what each option does, for --help.
+extern const char* const kHelp;
 
 }  // namespace korvansim

@@ -81,5 +81,20 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
     }
 }
 
+// --help and --version stand in for a run: nothing else is required or
+// read after them, but as an option's value they are only that value.
+TEST(OptionsTest, HelpAndVersionAnswerInsteadOfARun) {
+    EXPECT_EQ(parseOptions({"--help"}).answer, Answer::Help);
+    EXPECT_EQ(parseOptions({"--version"}).answer, Answer::Version);
+    EXPECT_EQ(parseOptions({"--dir", "d", "--help", "--seed", "x"}).answer, Answer::Help);
+    EXPECT_EQ(parseOptions({"--dir", "d", "--scenario", "s"}).answer, Answer::Run);
+    const Options valued = parseOptions({"--dir", "--help", "--scenario", "--version"});
+    EXPECT_EQ(valued.answer, Answer::Run);
+    EXPECT_EQ(valued.dir, "--help");
+    EXPECT_EQ(valued.scenario, "--version");
+    EXPECT_THROW(parseOptions({"--verbose", "--help"}), UsageError);
+    EXPECT_THROW(parseOptions({"--help=all"}), UsageError);
+}
+
 }  // namespace
 }  // namespace korvansim

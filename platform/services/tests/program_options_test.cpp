@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "services/program_folder.h"
@@ -51,6 +52,52 @@ TEST(ProgramOptions, FaultsAreNamedBeforeTheUsage) {
         std::ostringstream errors;
         EXPECT_FALSE(parseProgramOptions(c.args, "korvanlook", "usage\n", {}, errors));
         EXPECT_EQ(errors.str(), c.message);
+    }
+}
+
+// --help and --version answer before anything else is looked at: a folder
+// that does not exist, or options after them. Where an option's value is due
+// they are that value, and an unknown option before them is still a fault.
+TEST(ProgramOptions, HelpAndVersionAnswerAtOnce) {
+    TempFolder home;
+    enum class Expect { Usage, Version, Fault, Run };
+    const struct {
+        std::vector<std::string> args;
+        Expect expect;
+    } cases[] = {
+        {{"--help"}, Expect::Usage},
+        {{"--home=" + home.file("missing"), "--help"}, Expect::Usage},
+        {{"--help", "--bogus"}, Expect::Usage},
+        {{"--fullscreen", "--version", "--home"}, Expect::Version},
+        {{"--bogus", "--help"}, Expect::Fault},
+        {{"--help=yes"}, Expect::Fault},
+        {{"--home", home.path(), "--control", "--help"}, Expect::Run},
+    };
+    const std::regex versionLine("korvanscan [0-9]+\\.[0-9]+\\.[0-9]+\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::ostringstream errors;
+        const auto options =
+            parseProgramOptions(c.args, "korvanscan", "usage\n", {"--fullscreen"}, errors);
+        if (c.expect == Expect::Fault) {
+            EXPECT_FALSE(options);
+            EXPECT_NE(errors.str().find("unknown option"), std::string::npos) << errors.str();
+            continue;
+        }
+        ASSERT_TRUE(options) << errors.str();
+        EXPECT_TRUE(errors.str().empty()) << errors.str();
+        switch (c.expect) {
+            case Expect::Usage:
+                EXPECT_EQ(options->answer, std::optional<std::string>("usage\n"));
+                break;
+            case Expect::Version:
+                ASSERT_TRUE(options->answer);
+                EXPECT_TRUE(std::regex_match(*options->answer, versionLine)) << *options->answer;
+                break;
+            default:
+                EXPECT_FALSE(options->answer);
+                EXPECT_EQ(options->control, "--help");
+        }
     }
 }
 

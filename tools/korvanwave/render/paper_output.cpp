@@ -64,6 +64,16 @@ std::string plotCaption(const StoredWave& wave) {
     return caption;
 }
 
+// Names and values are drawn glyph for glyph. Shaped, "fi" in "fixture.TDR"
+// becomes one ligature glyph, and in a PDF the name then neither searches
+// nor copies as it was typed. Every font taken from the painter after this
+// keeps the strategy.
+void drawTextUnshaped(QPainter& painter) {
+    QFont font = painter.font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    painter.setFont(font);
+}
+
 class OutputFile {
   public:
     explicit OutputFile(const std::filesystem::path& path) : file_(qs(path.string())) {}
@@ -190,6 +200,7 @@ int runPlot(const std::filesystem::path& file, const std::filesystem::path& outp
         image.fill(Qt::white);
         {
             QPainter painter(&image);
+            drawTextUnshaped(painter);
             paintPlot(painter, QRectF(0, 0, image.width(), image.height()), *wave, grid);
         }
         if (!image.save(&out.device(), "PNG")) {
@@ -200,6 +211,7 @@ int runPlot(const std::filesystem::path& file, const std::filesystem::path& outp
         QPdfWriter pdf(&out.device());
         setUpPdf(pdf, QPageLayout::Landscape);
         QPainter painter(&pdf);
+        drawTextUnshaped(painter);
         const QRectF page = pageArea(pdf);
         paintPlot(painter,
                   QRectF(page.topLeft(),
@@ -238,6 +250,7 @@ int runReport(Paths files, const std::filesystem::path& output, bool grid, Strea
         setUpPdf(pdf, QPageLayout::Portrait);
         pdf.setTitle("Cable fault test report");
         QPainter painter(&pdf);
+        drawTextUnshaped(painter);
         for (std::size_t i = 0; i < waves.size(); ++i) {
             if (i > 0) pdf.newPage();
             paintReportPage(painter, pageArea(pdf), waves[i], grid);

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "korvan_version.h"
 #include "render/paper_output.h"
 #include "velocity_from_length.h"
 
@@ -39,6 +40,9 @@ const char* const HelpText =
     "                                 the length's last digit\n"
     "  report [--grid] FILE... -o OUT.pdf\n"
     "                                 the test report, one page per file\n"
+    "\n"
+    "\n"
+    "  --help, -h                     this text; --version: the version\n"
     "\n"
     "Every distance carries its ± (half a sample interval). Exit status: 0 good,\n"
     "1 a file could not be used, 2 a usage error.\n";
@@ -124,6 +128,10 @@ int runKorvanwave(std::span<const std::string> args, Streams io) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         io.out << HelpText;
+        return ExitGood;
+    }
+    if (command == "--version") {
+        io.out << "korvanwave " << Version << "\n";
         return ExitGood;
     }
     const std::span<const std::string> rest = args.subspan(1);

@@ -179,6 +179,10 @@ TEST_F(CommandsTest, UsageErrorsExitWithTwoAndSayWhy) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("locate --a FILE --b FILE --length METRES"), std::string::npos);
     EXPECT_EQ(run({"find", "--help"}).status, 0);
+    const auto version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("korvanwave ", 0), 0u) << version.out;
+    EXPECT_TRUE(version.err.empty());
     // After "--" a name that starts with a dash is a file.
     const auto dashed = run({"check", "--", "-odd.tdr"});
     EXPECT_EQ(dashed.out, "-odd.tdr: bad\n");

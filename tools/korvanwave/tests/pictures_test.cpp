@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 
 #include "wave_files.h"
@@ -42,6 +44,19 @@ std::size_t pdfPages(const std::string& pdf) {
     const std::regex page("/Type\\s*/Page[^s]");
     return static_cast<std::size_t>(
         std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+// The text a reader gets out of a PDF: pdftotext of poppler-utils, which
+// scripts/setup-deps.sh installs.
+std::string extractedText(const std::string& pdfPath) {
+    const std::string command = "pdftotext -enc UTF-8 '" + pdfPath + "' - 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    if (!pipe) return text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        text.append(buffer, n);
+    return text;
 }
 
 TEST(PicturesTest, PlotDrawsTraceAndCursorsWhereTheInstrumentPutsThem) {
@@ -233,6 +248,25 @@ TEST(ExtremeFilesTest, EveryCommandAnswersOnSamplesAtTheLimits) {
                                   " (end B): the search failed on this trace; --stored uses "
                                   "the file's fault distance\n");
     }
+}
+
+// A name with "fi" and "fl" (ligatures in most fonts) must come out of the
+// report and of a PDF plot as typed, not as one glyph U+FB01 or U+FB02.
+TEST(PicturesTest, NamesInAPdfExtractAsTyped) {
+    test_support::TempFolder folder;
+    wf::WaveRecord record = syntheticRecord();
+    record.header.FaultDistance = 300;
+    const std::string file = writeWave(folder, "fixture_reflow.TDR", record);
+    ASSERT_EQ(run({"report", file, "-o", folder.file("report.pdf")}).status, 0);
+    ASSERT_EQ(run({"plot", file, "-o", folder.file("plot.pdf")}).status, 0);
+    for (const char* pdf : {"report.pdf", "plot.pdf"}) {
+        SCOPED_TRACE(pdf);
+        const std::string text = extractedText(folder.file(pdf));
+        EXPECT_NE(text.find("fixture_reflow.TDR"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xEF\xAC"), std::string::npos) << "a ligature glyph: " << text;
+    }
+    const std::string report = extractedText(folder.file("report.pdf"));
+    EXPECT_NE(report.find("Fault distance stored"), std::string::npos) << report;
 }
 
 }  // namespace

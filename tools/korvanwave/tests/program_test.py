@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""korvanwave as a program: --help, the exit statuses of check, and a plot
-painted offscreen by the program's own QGuiApplication (no display set).
+"""korvanwave as a program: --help, the exit statuses of check, a plot
+painted offscreen by the program's own QGuiApplication (no display set), and
+the commands outside a desktop session (no XDG_RUNTIME_DIR).
 
 Standard library only; the wave files are written here in the instrument's
 layout: a header line and 65535 sample lines of three columns, CR LF.
@@ -58,6 +59,21 @@ def main():
         expect(r.returncode == 0, f"plot: {r}")
         with open(png, "rb") as f:
             expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "plot did not write a PNG")
+
+        # Outside a desktop session (cron, sudo, a container) there is no
+        # XDG_RUNTIME_DIR: every command still runs quietly and leaves
+        # nothing in the temporary folder.
+        tmp = os.path.join(folder, "tmp")
+        os.mkdir(tmp)
+        bare = {k: v for k, v in env.items() if k != "XDG_RUNTIME_DIR"}
+        bare["TMPDIR"] = tmp
+        for argv in (["info", good], ["plot", good, "-o", os.path.join(folder, "bare.png")],
+                     ["report", good, "-o", os.path.join(folder, "bare.pdf")]):
+            r = subprocess.run([args.korvanwave, *argv], capture_output=True, text=True,
+                               env=bare, timeout=60)
+            expect(r.returncode == 0 and r.stderr == "",
+                   f"{argv[0]} without XDG_RUNTIME_DIR: {r.returncode} {r.stderr!r}")
+        expect(not os.listdir(tmp), f"left in the temporary folder: {os.listdir(tmp)}")
 
     for failure in failures:
         print("FAILED:", failure, file=sys.stderr)
