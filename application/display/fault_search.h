@@ -19,6 +19,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/trace_geometry.h"
+
 namespace korvan::app {
 
 enum class FaultKind { Short, Open };
@@ -67,9 +69,10 @@ struct FaultSearchResult {
     std::int32_t onset = 0;
 };
 
-// The last sample of a recording: a capture writes indexes 0..65535 of the
-// wave arrays; their last index, 65536, holds no sample.
-inline constexpr std::int32_t RecordingLastSample = 65535;
+// The last sample of a recording, the last one the widest screen draws: a
+// capture writes indexes 0..65535 of the wave arrays; their last index, 65536,
+// holds no sample.
+inline constexpr std::int32_t RecordingLastSample = MaxTraceWidth - 1;
 // Number of samples of the slope array; indexes 0..SlopeLength - 1.
 inline constexpr std::int32_t SlopeLength = 65526;
 // Histogram of slope values, indexes -HistogramLimit..HistogramLimit.
