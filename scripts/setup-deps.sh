@@ -11,6 +11,13 @@ packages=(
   clang-format-14
   # pdftotext: korvanwave's tests read the text of its PDFs back.
   poppler-utils
+  # korvansim's lossy cable works in the frequency domain (BSD-licensed FFT);
+  # ngspice is the independent reference its tests compare against.
+  libkissfft-dev ngspice
+  # The CH341 emulated below Debian's own libusb (tests and development only).
+  umockdev libumockdev-dev
+  # The mutation probes build incrementally through the compiler cache.
+  ccache
   "$@"
 )
 missing=()
