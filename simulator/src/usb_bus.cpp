@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -426,7 +427,14 @@ std::size_t UsbBus::plug(std::uint16_t product, Board* board, std::mutex* boardL
 void UsbBus::removeNode(Node& node) {
     node.removed = true;
     umockdev_testbed_uevent(testbed_->bed, node.syspath.c_str(), "remove");
-    umockdev_testbed_remove_device(testbed_->bed, node.syspath.c_str());
+    // Only the listing goes: umockdev's own removal would also take the ioctl
+    // handler away and leave a client that still holds the node waiting for
+    // its answer for ever, where the kernel answers ENODEV.
+    std::error_code ignored;
+    const std::filesystem::path sys = root() + "/sys";
+    std::filesystem::remove_all(sys / node.syspath.substr(5), ignored);
+    std::filesystem::remove(
+        sys / "bus/usb/devices" / std::filesystem::path(node.syspath).filename(), ignored);
 }
 
 void UsbBus::unplug(std::size_t chip) {

@@ -108,7 +108,9 @@ int Ch341Chip::submit(UsbTransfer transfer) {
             return 0;
         }
         takeOutPackets(transfer.data);
-        if (present_) end(std::move(transfer), 0);
+        // A chip that left the bus in the middle of the transfer ends it as
+        // the host controller does, with the rest.
+        end(std::move(transfer), present_ ? 0 : -ESHUTDOWN);
         serveIn();
         return 0;
     }
