@@ -1,14 +1,12 @@
 // The real libusb transport. Its translations of libusb's numbers are checked
-// here without a bus, and so are the calls that need an open device. Listing
-// the machine's real bus is left to a run with KORVAN_TEST_REAL_USB=1: even
-// then it opens nothing, since it asks for a board index one past the
-// parallel-mode chips present.
+// here without a bus, and so are the calls that need an open device; opening a
+// board that is not there runs on an emulated bus (this program runs with
+// umockdev's preload library), never on the machine's own.
 
 #include <gtest/gtest.h>
 #include <libusb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "usb/libusb_codes.h"
 #include "usb/usb_bridge.h"
 #include "usb/usb_transport.h"
+#include "usb_bus.h"
 
 namespace tarnixio {
 namespace {
@@ -97,24 +96,22 @@ TEST(LibusbTransport, CallsWithoutAnOpenDeviceFailWithoutTouchingTheBus) {
     usb->closeDevice();
 }
 
-bool realBusAllowed() {
-    const char* allowed = std::getenv("KORVAN_TEST_REAL_USB");
-    return allowed && std::string_view(allowed) == "1";
-}
-
-int parallelModeChipsOnThisMachine() {
-    const std::vector<UsbDeviceId> devices = makeLibusbTransport()->listDevices();
-    return static_cast<int>(
-        std::ranges::count(devices, UsbDeviceId{ch341::kVendorId, ch341::kParallelProductId}));
-}
-
 TEST(LibusbTransport, OpeningABoardThatIsNotThereFailsCleanly) {
-    if (!realBusAllowed()) GTEST_SKIP() << "lists the real USB bus; set KORVAN_TEST_REAL_USB=1";
-    const std::unique_ptr<Bridge> bridge = makeUsbBridge(parallelModeChipsOnThisMachine());
+    // An emulated bus with only a chip in serial mode: libusb lists it, the
+    // bridge finds no board and opens nothing.
+    ASSERT_TRUE(korvansim::UsbBus::clientSideEmulated())
+        << "run with LD_PRELOAD=libumockdev-preload.so.0, or libusb would see the real bus";
+    korvansim::UsbBus bus({});
+    bus.plug(korvansim::kSerialProduct, nullptr, nullptr, {});
+    const std::unique_ptr<Bridge> bridge = makeUsbBridge(0);
     EXPECT_FALSE(bridge->open());
     EXPECT_FALSE(bridge->selectAddress(0));
     EXPECT_FALSE(bridge->reset());
     bridge->close();
+    bus.withChip(0, [](korvansim::Ch341Chip& chip) {
+        EXPECT_TRUE(chip.controlLog().empty());
+        EXPECT_FALSE(chip.claimed());
+    });
 }
 
 }  // namespace
