@@ -3,9 +3,13 @@
 
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 #include <system_error>
 
 #include "korvan_version.h"
@@ -14,6 +18,9 @@
 #include "scenario.h"
 #include "simulator.h"
 #include "unique_fd.h"
+#ifdef KORVANSIM_USB_FRONT
+#include "usb_front.h"
+#endif
 
 namespace {
 
@@ -23,6 +30,20 @@ constexpr int kFailure = 1;
 void logLine(const std::string& text) {
     std::cerr << "korvansim: " << text << std::endl;
 }
+
+#ifndef KORVANSIM_USB_FRONT
+// The USB front needs umockdev, which the instrument's package leaves out: it
+// lives in korvansim-usb beside this program in the build tree, which takes
+// the same command line.
+int runUsbBuild(char** argv) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto usbBuild = (self.parent_path() / "korvansim-usb").string();
+    if (!error) ::execv(usbBuild.c_str(), argv);
+    logLine("--usb needs korvansim-usb beside korvansim (built with umockdev; not installed)");
+    return kBadUsage;
+}
+#endif
 
 }  // namespace
 
@@ -40,6 +61,9 @@ int main(int argc, char** argv) {
             std::cout << "korvansim " << korvan::Version << "\n";
             return 0;
         }
+#ifndef KORVANSIM_USB_FRONT
+        if (options.usb) return runUsbBuild(argv);
+#endif
         scenario = loadScenario(options.scenario);
     } catch (const UsageError& e) {
         std::cerr << "korvansim: " << e.what() << "\n" << kUsage;
@@ -67,6 +91,12 @@ int main(int argc, char** argv) {
 
     try {
         Simulator simulator(options, std::move(scenario), logLine);
+#ifdef KORVANSIM_USB_FRONT
+        std::unique_ptr<UsbFront> usb;
+        if (options.usb)
+            usb = std::make_unique<UsbFront>(simulator.board(), simulator.boardLock(),
+                                             simulator.dir(), options.usbFault, logLine);
+#endif
         std::cout << "ready" << std::endl;
         simulator.run(stopFd.get());
         logLine("stopped");
@@ -78,6 +108,9 @@ int main(int argc, char** argv) {
         logLine(e.what());
         return kBadUsage;
     } catch (const std::system_error& e) {
+        logLine(e.what());
+        return kFailure;
+    } catch (const std::runtime_error& e) {
         logLine(e.what());
         return kFailure;
     }

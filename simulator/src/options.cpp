@@ -12,6 +12,7 @@ const char* const kUsage =
     "                 [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]\n"
     "                 [--seed N] [--stall-readout N] [--panel-garbage BYTES]\n"
     "                 [--battery-jumps LEVELS] [--battery-log FILE]\n"
+    "                 [--usb [--usb-fault KIND[@N]]]\n"
     "       korvansim --help | --version\n";
 
 const char* const kHelp =
@@ -32,6 +33,11 @@ const char* const kHelp =
     "  --panel-garbage BYTES     fault mode: noise bursts on the panel line\n"
     "  --battery-jumps LEVELS    fault mode: jumping battery levels, or \"random\"\n"
     "  --battery-log FILE        log each battery frame as it falls due\n"
+    "  --usb                     also serve the board as a CH341 on an emulated USB bus\n"
+    "                            and write DIR/usb.env for its clients (build tree only)\n"
+    "  --usb-fault KIND[@N]      fault mode of the USB chip: stall, short, long, unplug or\n"
+    "                            hang at its N-th read request (default 1), or\n"
+    "                            refuse-mode, refuse-init\n"
     "  --help                    show this text and exit\n"
     "  --version                 show the version and exit\n"
     "\n"
@@ -106,6 +112,18 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                                       " bytes, got '" + v + "'");
                  }
              }},
+            {"--usb-fault",
+             [&](const std::string& o, const std::string& v) {
+                 const auto at = v.find('@');
+                 const auto kind = usbFaultKindNamed(std::string_view(v).substr(0, at));
+                 if (!kind) throw UsageError(o + ": unknown fault '" + v + "'");
+                 options.usbFault.kind = *kind;
+                 if (at != std::string::npos) {
+                     options.usbFault.atRead = parseNumber<unsigned>(o, v.substr(at + 1));
+                     if (options.usbFault.atRead == 0)
+                         throw UsageError(o + " counts read requests from 1");
+                 }
+             }},
             {"--battery-jumps",
              [&](const std::string& o, const std::string& v) {
                  try {
@@ -124,6 +142,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
+        if (name == "--usb" && !value) {
+            if (seen[name]) throw UsageError(name + " given twice");
+            seen[name] = true;
+            options.usb = true;
+            continue;
+        }
         if ((name == "--help" || name == "--version") && !value) {
             options.answer = name == "--help" ? Answer::Help : Answer::Version;
             return options;
@@ -140,6 +164,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.dir.empty()) throw UsageError("--dir DIR is required");
     if (options.scenario.empty()) throw UsageError("--scenario FILE is required");
+    if (seen["--usb-fault"] && !options.usb) throw UsageError("--usb-fault needs --usb");
     if (seen["--battery"] && seen["--battery-jumps"])
         throw UsageError("--battery and --battery-jumps exclude each other");
     return options;

@@ -4,6 +4,7 @@
 //             [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]
 //             [--seed N] [--stall-readout N] [--panel-garbage BYTES]
 //             [--battery-jumps LEVELS] [--battery-log FILE]
+//             [--usb [--usb-fault KIND[@N]]]
 //   korvansim --help | --version
 // Options take their value as the next argument or after '='.
 
@@ -15,6 +16,7 @@
 
 #include "battery_schedule.h"
 #include "panel_faults.h"
+#include "usb_fault.h"
 
 namespace korvansim {
 
@@ -42,6 +44,10 @@ struct Options {
     unsigned stallReadout = 0;                 // the read-out the board falls silent in; 0 none
     std::size_t panelGarbage = 0;              // bytes of noise between battery frames; 0 none
     std::optional<BatteryJumps> batteryJumps;  // replaces the battery schedule
+
+    // The board also as a CH341 on an emulated USB bus (korvansim-usb).
+    bool usb = false;
+    UsbFault usbFault;
 };
 
 // Throws UsageError with a message fit for stderr.

@@ -47,6 +47,7 @@ Simulator::Simulator(const Options& options, Scenario scenario, Log log, std::ui
       garbage_(seed ^ kGarbageStream),
       renderer_(std::move(scenario), seed),
       board_([this](const CaptureRequest& request) { return renderTimed(request); }),
+      dirPath_(options.dir),
       trace_(options.trace ? std::make_unique<TraceLog>(*options.trace) : nullptr),
       shotTimes_(options.shotTimes ? std::make_unique<TraceLog>(*options.shotTimes) : nullptr),
       batteryLog_(options.batteryLog ? std::make_unique<TraceLog>(*options.batteryLog) : nullptr),
@@ -126,6 +127,7 @@ void Simulator::run(int signalFd) {
         }
 
         if (ready > 0) {
+            const std::scoped_lock lock(boardLock_);
             for (std::size_t i = 0; i < sources.size(); ++i) {
                 sources[i]->dispatch(
                     std::span<const pollfd>(fds).subspan(bounds[i], bounds[i + 1] - bounds[i]));

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "battery_schedule.h"
 #include "board.h"
@@ -35,6 +37,12 @@ class Simulator {
     // end through the application's own low-battery switch-off.
     void run(int signalFd);
 
+    // For a front that serves the board from a thread of its own (the USB
+    // front): the board, touched only under the lock, and the run folder.
+    Board& board() { return board_; }
+    std::mutex& boardLock() { return boardLock_; }
+    const std::string& dir() const { return dirPath_; }
+
   private:
     Simulator(const Options& options, Scenario scenario, Log log, std::uint64_t seed);
 
@@ -51,6 +59,8 @@ class Simulator {
     GarbageBytes garbage_;
     ShotRenderer renderer_;
     Board board_;
+    std::mutex boardLock_;
+    std::string dirPath_;
     std::unique_ptr<TraceLog> trace_;
     std::unique_ptr<TraceLog> shotTimes_;
     std::unique_ptr<TraceLog> batteryLog_;

@@ -20,26 +20,9 @@
 #include <vector>
 
 #include "board.h"
+#include "usb_fault.h"
 
 namespace korvansim {
-
-// Faults at the USB layer. Those tied to a read request strike at the n-th EPP
-// read request the chip is sent (counted from 1 over the chip's life).
-enum class UsbFaultKind {
-    None,
-    Stall,       // bulk IN halts instead of answering; cleared by a clear-halt or reset
-    Short,       // the answer is one byte short
-    Long,        // the answer has one byte more than asked
-    Unplug,      // the chip leaves the bus: every later request fails with ENODEV
-    Hang,        // nothing completes any more until a USB reset
-    RefuseMode,  // the parallel mode request is refused (stall), always
-    RefuseInit,  // the parallel port init is refused (stall), always
-};
-
-struct UsbFault {
-    UsbFaultKind kind = UsbFaultKind::None;
-    unsigned atRead = 1;
-};
 
 // The chip's identity and what it is strapped for.
 inline constexpr std::uint16_t kChipVendor = 0x1a86;

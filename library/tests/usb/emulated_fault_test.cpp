@@ -101,29 +101,26 @@ TEST_F(EmulatedFaultTest, UnpluggedInTheMiddleOfAReadOutTheBoardIsGoneAndNothing
     link.close(0);
 }
 
-TEST_F(EmulatedFaultTest, ARefusedModeRequestIsReportedAndTheOpenGoesOnARefusedInitFailsIt) {
+TEST_F(EmulatedFaultTest, ARefusedModeRequestIsReportedAndTheOpenGoesOn) {
     plugBoard({UsbFaultKind::RefuseMode, 1});
-    const auto refusedMode = makeBridge();
-    EXPECT_TRUE(refusedMode->open());
+    const auto bridge = makeBridge();
+    EXPECT_TRUE(bridge->open());
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_NE(diagnostics[0].find("refuses the parallel mode request"), std::string::npos)
         << diagnostics[0];
-    refusedMode->close();
+    EXPECT_TRUE(bridge->selectAddress(reg::kOutputLow));
+}
 
-    diagnostics.clear();
+TEST_F(EmulatedFaultTest, ARefusedInitFailsTheOpenAndGivesTheInterfaceBack) {
     plugBoard({UsbFaultKind::RefuseInit, 1});
-    // libusb's listing order is its own: take whichever index has that chip.
-    bool failedOnce = false;
-    for (const int board : {0, 1}) {
-        const auto bridge = makeBridge(board);
-        if (!bridge->open()) failedOnce = true;
-    }
-    EXPECT_TRUE(failedOnce);
-    EXPECT_TRUE(std::ranges::any_of(diagnostics, [](const std::string& line) {
-        return line.find("refuses EPP mode") != std::string::npos;
-    })) << ::testing::PrintToString(diagnostics);
-    bus->withChip(1, [](korvansim::Ch341Chip& c) {
-        EXPECT_FALSE(c.claimed()) << "a failed open gives the interface back";
+    const auto bridge = makeBridge();
+    EXPECT_FALSE(bridge->open());
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find("refuses EPP mode"), std::string::npos) << diagnostics[0];
+    EXPECT_FALSE(bridge->selectAddress(reg::kOutputLow));
+    bus->withChip(0, [](korvansim::Ch341Chip& c) {
+        EXPECT_FALSE(c.claimed());
+        EXPECT_TRUE(c.driver(0)) << "the kernel driver is back";
     });
 }
 
