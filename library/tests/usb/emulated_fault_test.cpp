@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 
 #include "board_registers.h"
 #include "emulated_bus.h"
@@ -69,6 +70,28 @@ TEST_F(EmulatedFaultTest, AFailedReadIsRefusedUntilAResetAndNothingStaleFollows)
         bus.reset();
         boards.clear();
     }
+}
+
+std::chrono::nanoseconds processCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+TEST_F(EmulatedFaultTest, WaitingOnAHungChipSleepsInsteadOfSpinning) {
+    // libusb waits for the node to become writable before it reaps; a node
+    // that always were would turn the two seconds of the bulk time-out into
+    // two seconds of a busy core.
+    const auto bridge = openWithFault(UsbFaultKind::Hang);
+    std::vector<std::uint8_t> block(4096, 0);
+    const auto cpuBefore = processCpuTime();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bridge->read(block));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto busy = processCpuTime() - cpuBefore;
+    EXPECT_GE(waited, Ch341Bridge::kBulkTimeout);
+    // The client and the emulation share this process: both count.
+    EXPECT_LT(busy, waited / 10) << "the wait kept the core busy";
 }
 
 TEST_F(EmulatedFaultTest, TheRegisterPrimitivesResetAndRetryAReadThatFailedOnce) {
