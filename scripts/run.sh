@@ -2,6 +2,9 @@
 # The run command: korvanscan on the instrument's hardware when its sampling
 # board is attached, else on the simulator.
 #   scripts/run.sh [SCENARIO]        KORVAN_LANGUAGE=en for the English interface
+#   KORVAN_USB=1 scripts/run.sh      the board as an emulated CH341 on a USB bus
+#                                    (umockdev), reached through libusb as on the
+#                                    instrument's hardware
 # With a display the instrument's window comes up, ready to press "波形A".
 # Without one it runs under Xvfb, presses "波形A" through the automation socket
 # and writes a screenshot of the measured trace.
@@ -11,7 +14,12 @@ cd "$top"
 scripts/setup-deps.sh
 # Only what runs here: the application, the library it loads at run time and
 # the simulator (the tests and benchmarks are scripts/test.sh's to build).
-scripts/build.sh korvanscan tarnixio korvansim >/dev/null
+usb="${KORVAN_USB:-}"
+if [ -n "$usb" ]; then
+  scripts/build.sh korvanscan tarnixio korvansim korvansim-usb >/dev/null
+else
+  scripts/build.sh korvanscan tarnixio korvansim >/dev/null
+fi
 bin="$top/build/${KORVAN_PRESET:-default}/bin"
 scenario="${1:-$top/simulator/scenarios/oilpaper-short-120m.ini}"
 
@@ -24,7 +32,7 @@ board_attached() {
   done
   return 1
 }
-if board_attached && [ -z "${KORVAN_SIMULATE:-}" ]; then
+if board_attached && [ -z "${KORVAN_SIMULATE:-}" ] && [ -z "$usb" ]; then
   home="$top/run/instrument"
   mkdir -p "$home"
   echo "Sampling board found: korvanscan on the hardware (folder $home; KORVAN_SIMULATE=1 forces the simulator)"
@@ -50,7 +58,7 @@ cat >"$run/home/korvan.ini" <<INI
 
 [Devices]
 SerialPort=$run/sim/panel
-Board=sim:$run/sim/board.sock
+Board=$([ -n "$usb" ] && echo usb || echo "sim:$run/sim/board.sock")
 PowerOff=exit
 ExportRoot=$run/export
 INI
@@ -62,18 +70,25 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-"$bin/korvansim" --dir "$run/sim" --scenario "$scenario" --seed 1 >"$run/sim.out" 2>"$run/sim.log" &
+"$bin/korvansim" --dir "$run/sim" --scenario "$scenario" --seed 1 ${usb:+--usb} >"$run/sim.out" 2>"$run/sim.log" &
 pids+=($!)
 for _ in $(seq 100); do
   grep -qx ready "$run/sim.out" 2>/dev/null && break
   sleep 0.1
 done
 grep -qx ready "$run/sim.out" || { echo "korvansim did not start; see $run/sim.log" >&2; exit 1; }
+# On the emulated USB bus only korvanscan gets the variables that show it
+# (usb.env: umockdev's preload library and the testbed folder).
+app_env=()
+if [ -n "$usb" ]; then
+  while IFS= read -r line; do app_env+=("$(eval "printf '%s' $line")"); done <"$run/sim/usb.env"
+  echo "Board: an emulated CH341 on a USB bus, through libusb (${app_env[*]})"
+fi
 
 control="$run/control.sock"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "korvanscan on the simulator (scenario $scenario); run folder $run"
-  "$bin/korvanscan" --home "$run/home" --control "$control"
+  env "${app_env[@]}" "$bin/korvanscan" --home "$run/home" --control "$control"
   exit 0
 fi
 
@@ -86,7 +101,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$run/display" ] || { echo "Xvfb did not start; see $run/xvfb.log" >&2; exit 1; }
-DISPLAY=":$(cat "$run/display")" "$bin/korvanscan" --home "$run/home" --control "$control" \
+DISPLAY=":$(cat "$run/display")" env "${app_env[@]}" "$bin/korvanscan" --home "$run/home" --control "$control" \
   >"$run/korvanscan.log" 2>&1 &
 pids+=($!)
 ctl() { python3 "$top/scripts/korvan_control.py" "$@"; }
