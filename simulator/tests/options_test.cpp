@@ -83,6 +83,44 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
 
 // --help and --version stand in for a run: nothing else is required or
 // read after them, but as an option's value they are only that value.
+TEST(OptionsTest, TheUsbFrontAndItsFaults) {
+    const Options plain = parseOptions({"--dir", "d", "--scenario", "s"});
+    EXPECT_FALSE(plain.usb);
+    EXPECT_EQ(plain.usbFault.kind, UsbFaultKind::None);
+
+    struct Case {
+        const char* fault;
+        UsbFaultKind kind;
+        unsigned atRead;
+    };
+    for (const Case c : {Case{"stall", UsbFaultKind::Stall, 1}, Case{"short@1", UsbFaultKind::Short, 1},
+                         Case{"long@2", UsbFaultKind::Long, 2},
+                         Case{"unplug@40", UsbFaultKind::Unplug, 40},
+                         Case{"hang@7", UsbFaultKind::Hang, 7},
+                         Case{"refuse-mode", UsbFaultKind::RefuseMode, 1},
+                         Case{"refuse-init", UsbFaultKind::RefuseInit, 1}}) {
+        const Options o =
+            parseOptions({"--dir", "d", "--scenario", "s", "--usb", "--usb-fault", c.fault});
+        EXPECT_TRUE(o.usb) << c.fault;
+        EXPECT_EQ(o.usbFault.kind, c.kind) << c.fault;
+        EXPECT_EQ(o.usbFault.atRead, c.atRead) << c.fault;
+    }
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--usb-fault", "stall"},                        // without --usb
+             {"--usb", "--usb"},                              // twice
+             {"--usb=1"},                                     // takes no value
+             {"--usb", "--usb-fault", "melt"},                // no such fault
+             {"--usb", "--usb-fault", "stall@0"},             // counted from 1
+             {"--usb", "--usb-fault", "stall@"},              // no count
+             {"--usb", "--usb-fault", "stall@x"},
+         }) {
+        std::vector<std::string> line{"--dir", "d", "--scenario", "s"};
+        line.insert(line.end(), bad.begin(), bad.end());
+        EXPECT_THROW(parseOptions(line), UsageError) << ::testing::PrintToString(bad);
+    }
+}
+
 TEST(OptionsTest, HelpAndVersionAnswerInsteadOfARun) {
     EXPECT_EQ(parseOptions({"--help"}).answer, Answer::Help);
     EXPECT_EQ(parseOptions({"--version"}).answer, Answer::Version);
