@@ -93,12 +93,11 @@ TEST(OptionsTest, TheUsbFrontAndItsFaults) {
         UsbFaultKind kind;
         unsigned atRead;
     };
-    for (const Case c : {Case{"stall", UsbFaultKind::Stall, 1}, Case{"short@1", UsbFaultKind::Short, 1},
-                         Case{"long@2", UsbFaultKind::Long, 2},
-                         Case{"unplug@40", UsbFaultKind::Unplug, 40},
-                         Case{"hang@7", UsbFaultKind::Hang, 7},
-                         Case{"refuse-mode", UsbFaultKind::RefuseMode, 1},
-                         Case{"refuse-init", UsbFaultKind::RefuseInit, 1}}) {
+    for (const Case c :
+         {Case{"stall", UsbFaultKind::Stall, 1}, Case{"short@1", UsbFaultKind::Short, 1},
+          Case{"long@2", UsbFaultKind::Long, 2}, Case{"unplug@40", UsbFaultKind::Unplug, 40},
+          Case{"hang@7", UsbFaultKind::Hang, 7}, Case{"refuse-mode", UsbFaultKind::RefuseMode, 1},
+          Case{"refuse-init", UsbFaultKind::RefuseInit, 1}}) {
         const Options o =
             parseOptions({"--dir", "d", "--scenario", "s", "--usb", "--usb-fault", c.fault});
         EXPECT_TRUE(o.usb) << c.fault;
@@ -107,12 +106,12 @@ TEST(OptionsTest, TheUsbFrontAndItsFaults) {
     }
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--usb-fault", "stall"},                        // without --usb
-             {"--usb", "--usb"},                              // twice
-             {"--usb=1"},                                     // takes no value
-             {"--usb", "--usb-fault", "melt"},                // no such fault
-             {"--usb", "--usb-fault", "stall@0"},             // counted from 1
-             {"--usb", "--usb-fault", "stall@"},              // no count
+             {"--usb-fault", "stall"},             // without --usb
+             {"--usb", "--usb"},                   // twice
+             {"--usb=1"},                          // takes no value
+             {"--usb", "--usb-fault", "melt"},     // no such fault
+             {"--usb", "--usb-fault", "stall@0"},  // counted from 1
+             {"--usb", "--usb-fault", "stall@"},   // no count
              {"--usb", "--usb-fault", "stall@x"},
          }) {
         std::vector<std::string> line{"--dir", "d", "--scenario", "s"};
