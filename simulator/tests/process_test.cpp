@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -81,6 +82,40 @@ TEST(ProcessTest, StartsServesAndCleansUp) {
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(sim.panelPath())));
     EXPECT_FALSE(fs::exists(fs::symlink_status(sim.socketPath())));
+}
+
+TEST(ProcessTest, TheUsbFrontPutsTheChipOnABusAndTakesItAwayAgain) {
+    SimProcess sim(kShortScenario, {"--usb"});
+    ASSERT_TRUE(sim.ready()) << sim.log();
+    namespace fs = std::filesystem;
+    const std::string envFile = sim.runDir() + "/usb.env";
+    std::ifstream in(envFile);
+    std::map<std::string, std::string> variables;
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        ASSERT_NE(eq, std::string::npos) << line;
+        const std::string value = line.substr(eq + 1);
+        ASSERT_GE(value.size(), 2u) << line;
+        EXPECT_EQ(value.front(), '\'') << "shell-quoted: " << line;
+        EXPECT_EQ(value.back(), '\'') << "shell-quoted: " << line;
+        variables[line.substr(0, eq)] = value.substr(1, value.size() - 2);
+    }
+    EXPECT_EQ(variables["LD_PRELOAD"], "libumockdev-preload.so.0");
+    const std::string testbed = variables["UMOCKDEV_DIR"];
+    ASSERT_FALSE(testbed.empty());
+    // The chip is listed as libusb lists it: a USB device 1a86:5512.
+    bool listed = false;
+    for (const auto& device : fs::directory_iterator(testbed + "/sys/bus/usb/devices")) {
+        std::ifstream product(device.path() / "idProduct");
+        std::string id;
+        product >> id;
+        listed = listed || id == "5512";
+    }
+    EXPECT_TRUE(listed);
+
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_FALSE(fs::exists(envFile));
+    EXPECT_FALSE(fs::exists(testbed)) << "the testbed goes with the simulator";
 }
 
 TEST(ProcessTest, BadArgumentsEndWithCodeTwo) {

@@ -124,6 +124,15 @@ TEST_F(BridgeTest, ASerialModeChipIsNeverTakenForTheBoard) {
     EXPECT_THAT(diagnostics[0], HasSubstr("serial mode"));
 }
 
+TEST_F(BridgeTest, ASerialModeChipBesideTooFewBoardsIsNotBlamed) {
+    // Board 1 is missing, but a parallel-mode chip is there: not a board
+    // strapped wrong.
+    usb.bus = {FakeDevice{kSerialChip}, FakeDevice{kParallelChip}};
+    makeBridge(1);
+    EXPECT_FALSE(bridge->open());
+    EXPECT_THAT(diagnostics, IsEmpty());
+}
+
 TEST_F(BridgeTest, AKernelDriverIsDetachedForTheSessionAndGivenBackOnClose) {
     openSingleBoard(kCh341aVersion, /*kernelDriverBound=*/true);
     EXPECT_FALSE(usb.openedDevice()->kernelDriverBound);

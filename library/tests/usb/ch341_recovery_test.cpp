@@ -34,6 +34,7 @@ TEST_F(BridgeTest, ResetIsAUsbResetAndClaimAndTheInitOnlyWhereTheChipNeedsIt) {
         {"chip keeps EPP", false, 0x0000, std::nullopt, false},
         {"chip reports MEM mode", false, 0x0202, std::nullopt, true},
         {"chip reports EPP 1.9", false, 0x0101, std::nullopt, true},
+        {"chip reports EPP in one byte only", false, 0x0100, std::nullopt, true},
         {"chip does not say", false, 0x0202, UsbError::Pipe, false},
         {"init asked for on every reset", true, 0x0000, std::nullopt, true},
     };

@@ -57,7 +57,9 @@ TEST_F(EmulatedFaultTest, AFailedReadIsRefusedUntilAResetAndNothingStaleFollows)
         SCOPED_TRACE(c.name);
         if (!bus) SetUp();
         const auto bridge = openWithFault(c.kind);
-        std::vector<std::uint8_t> block(4096, 0);
+        // The third request asks for 100 bytes: a longer answer still fits
+        // the room of whole packets the bridge gives it, and must fail.
+        std::vector<std::uint8_t> block(2 * 224 + 100, 0);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(bridge->read(block));
         EXPECT_LT(std::chrono::steady_clock::now() - start,
