@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<UsbFront> usb;
         if (options.usb)
             usb = std::make_unique<UsbFront>(simulator.board(), simulator.boardLock(),
-                                             simulator.dir(), options.usbFault, logLine);
+                                             simulator.dir(), options.usbFault,
+                                             options.usbSerialChip, logLine);
 #endif
         std::cout << "ready" << std::endl;
         simulator.run(stopFd.get());

@@ -12,7 +12,7 @@ const char* const kUsage =
     "                 [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]\n"
     "                 [--seed N] [--stall-readout N] [--panel-garbage BYTES]\n"
     "                 [--battery-jumps LEVELS] [--battery-log FILE]\n"
-    "                 [--usb [--usb-fault KIND[@N]]]\n"
+    "                 [--usb [--usb-fault KIND[@N]] [--usb-serial-chip]]\n"
     "       korvansim --help | --version\n";
 
 const char* const kHelp =
@@ -38,6 +38,7 @@ const char* const kHelp =
     "  --usb-fault KIND[@N]      fault mode of the USB chip: stall, short, long, unplug or\n"
     "                            hang at its N-th read request (default 1), or\n"
     "                            refuse-mode, refuse-init\n"
+    "  --usb-serial-chip         put a CH341 strapped for serial mode on the bus too\n"
     "  --help                    show this text and exit\n"
     "  --version                 show the version and exit\n"
     "\n"
@@ -142,10 +143,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "--usb" && !value) {
+        if ((name == "--usb" || name == "--usb-serial-chip") && !value) {
             if (seen[name]) throw UsageError(name + " given twice");
             seen[name] = true;
-            options.usb = true;
+            (name == "--usb" ? options.usb : options.usbSerialChip) = true;
             continue;
         }
         if ((name == "--help" || name == "--version") && !value) {
@@ -164,7 +165,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.dir.empty()) throw UsageError("--dir DIR is required");
     if (options.scenario.empty()) throw UsageError("--scenario FILE is required");
-    if (seen["--usb-fault"] && !options.usb) throw UsageError("--usb-fault needs --usb");
+    for (const char* usbOption : {"--usb-fault", "--usb-serial-chip"})
+        if (seen[usbOption] && !options.usb)
+            throw UsageError(std::string(usbOption) + " needs --usb");
     if (seen["--battery"] && seen["--battery-jumps"])
         throw UsageError("--battery and --battery-jumps exclude each other");
     return options;

@@ -4,7 +4,7 @@
 //             [--fail-every N] [--battery LEVELS] [--battery-interval SECONDS]
 //             [--seed N] [--stall-readout N] [--panel-garbage BYTES]
 //             [--battery-jumps LEVELS] [--battery-log FILE]
-//             [--usb [--usb-fault KIND[@N]]]
+//             [--usb [--usb-fault KIND[@N]] [--usb-serial-chip]]
 //   korvansim --help | --version
 // Options take their value as the next argument or after '='.
 
@@ -48,6 +48,7 @@ struct Options {
     // The board also as a CH341 on an emulated USB bus (korvansim-usb).
     bool usb = false;
     UsbFault usbFault;
+    bool usbSerialChip = false;  // a chip strapped for serial mode beside it
 };
 
 // Throws UsageError with a message fit for stderr.

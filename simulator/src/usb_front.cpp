@@ -19,9 +19,10 @@ std::string shellQuoted(const std::string& line) {
 }  // namespace
 
 UsbFront::UsbFront(Board& board, std::mutex& boardLock, const std::string& dir, UsbFault fault,
-                   UsbBus::Log log)
+                   bool serialChip, UsbBus::Log log)
     : bus_(std::move(log)), envPath_(envFile(dir)) {
     bus_.plug(kParallelProduct, &board, &boardLock, fault);
+    if (serialChip) bus_.plug(kSerialProduct, nullptr, nullptr, {});
     // Written whole under another name, then renamed: a client that sees the
     // file sees all of it.
     const std::string partial = envPath_ + ".partial";

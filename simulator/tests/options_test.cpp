@@ -87,6 +87,9 @@ TEST(OptionsTest, TheUsbFrontAndItsFaults) {
     const Options plain = parseOptions({"--dir", "d", "--scenario", "s"});
     EXPECT_FALSE(plain.usb);
     EXPECT_EQ(plain.usbFault.kind, UsbFaultKind::None);
+    EXPECT_FALSE(plain.usbSerialChip);
+    EXPECT_TRUE(parseOptions({"--dir", "d", "--scenario", "s", "--usb", "--usb-serial-chip"})
+                    .usbSerialChip);
 
     struct Case {
         const char* fault;

@@ -85,7 +85,7 @@ TEST(ProcessTest, StartsServesAndCleansUp) {
 }
 
 TEST(ProcessTest, TheUsbFrontPutsTheChipOnABusAndTakesItAwayAgain) {
-    SimProcess sim(kShortScenario, {"--usb"});
+    SimProcess sim(kShortScenario, {"--usb", "--usb-serial-chip"});
     ASSERT_TRUE(sim.ready()) << sim.log();
     namespace fs = std::filesystem;
     const std::string envFile = sim.runDir() + "/usb.env";
@@ -103,15 +103,16 @@ TEST(ProcessTest, TheUsbFrontPutsTheChipOnABusAndTakesItAwayAgain) {
     EXPECT_EQ(variables["LD_PRELOAD"], "libumockdev-preload.so.0");
     const std::string testbed = variables["UMOCKDEV_DIR"];
     ASSERT_FALSE(testbed.empty());
-    // The chip is listed as libusb lists it: a USB device 1a86:5512.
-    bool listed = false;
+    // The chips are listed where libusb looks: the board's 1a86:5512, and
+    // the one strapped for serial mode.
+    std::multiset<std::string> products;
     for (const auto& device : fs::directory_iterator(testbed + "/sys/bus/usb/devices")) {
         std::ifstream product(device.path() / "idProduct");
         std::string id;
         product >> id;
-        listed = listed || id == "5512";
+        products.insert(id);
     }
-    EXPECT_TRUE(listed);
+    EXPECT_EQ(products, (std::multiset<std::string>{"5512", "5523"}));
 
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(fs::exists(envFile));

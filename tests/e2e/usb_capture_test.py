@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End to end on the USB path: korvanscan with TARNIXIO_BRIDGE=usb on the
-CH341 that korvansim --usb puts on an emulated bus (umockdev), through
+CH341 that korvansim --usb puts on an emulated bus (umockdev), beside a
+chip strapped for serial mode that must never be taken for the board, through
 Debian's libusb and the library's CH341 bridge.
 
 korvanscan gets the variables of DIR/usb.env ([Devices] Board=usb), presses
@@ -48,7 +49,7 @@ def run(args):
     trace = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"korvan-usb-e2e-{os.getpid()}.trace")
     try:
         with Rig(args.korvanscan, args.korvansim, args.scenario, settings=settings,
-                 sim_args=("--usb", "--trace", trace)) as rig:
+                 sim_args=("--usb", "--usb-serial-chip", "--trace", trace)) as rig:
             os.environ.clear()
             os.environ.update(saved)
             client = rig.client
