@@ -124,11 +124,13 @@ run_binary() {  # target filter log
 # gtest ends a failed test's line with its time, "(12 ms)", and a
 # parameterised one's with ", where GetParam() = ..." (or TypeParam): the name
 # is what comes before the first space or comma, and holds a dot (the summary
-# line "[  FAILED  ] 3 tests, listed below:" does not).
+# line "[  FAILED  ] 3 tests, listed below:" does not). Beyond six names the
+# rest are counted, so a probe that fails a whole table stays one line.
 killed_by() {  # log exit-code
     local failed
     failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\)[ ,].*/\1/p' "$1" | sort -u |
-        paste -sd' ' -)
+        awk 'NR <= 6 { names = names (NR > 1 ? " " : "") $0 }
+             END { if (NR > 6) names = names " and " NR - 6 " more"; printf "%s", names }')
     if [[ -n "$failed" ]]; then
         echo "by $failed"
     elif (($2 == 124)); then

@@ -38,6 +38,11 @@ check "failed tests, parameterised and typed ones whole, each once" \
     "by Board/Sequence.Writes/outputHighUnreachable Plain.Fails Ranges/Step.Up/3 Typed/0.Reads" \
     "$(killed_by "$log" 1)"
 
+for n in 1 2 3 4 5 6 7 8; do echo "[  FAILED  ] Table/Case.Row/$n, where GetParam() = $n (0 ms)"; done >"$log"
+check "beyond six names the rest are counted" \
+    "by Table/Case.Row/1 Table/Case.Row/2 Table/Case.Row/3 Table/Case.Row/4 Table/Case.Row/5 Table/Case.Row/6 and 2 more" \
+    "$(killed_by "$log" 1)"
+
 printf '[==========] 2 tests ran.\n[  PASSED  ] 2 tests.\n' >"$log"
 check "a run that timed out" "by a time-out after ${test_timeout} s" "$(killed_by "$log" 124)"
 check "a run that crashed" "by exit status 134" "$(killed_by "$log" 134)"
