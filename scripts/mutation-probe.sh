@@ -116,8 +116,12 @@ run_binary() {  # target filter log
     }
     local args=()
     [[ -n "$2" ]] && args+=("--gtest_filter=$2")
-    (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=offscreen timeout "$test_timeout" "$exe" "${args[@]}") \
-        >"$3" 2>&1
+    # A crash shows in the status ("by exit status 139"), without the shell's
+    # own "Segmentation fault" line among the results.
+    {
+        (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=offscreen timeout "$test_timeout" "$exe" "${args[@]}") \
+            >"$3" 2>&1
+    } 2>/dev/null
 }
 
 # Which tests failed, from the binary's output (gtest), or how it ended.
