@@ -12,8 +12,9 @@
 #
 # The tree (tracked and untracked files, not the ignored ones) is copied to
 # build/mutation/src; a file is copied only when its content changed, so the
-# Debug build in build/mutation/debug (ccache as launcher) stays incremental
-# between runs. Per probe: the binary is built and run once unchanged (once
+# Debug build in build/mutation/debug stays incremental between runs (with
+# ccache as the compiler launcher where it is installed; without it the build
+# is only slower). Per probe: the binary is built and run once unchanged (once
 # per binary and run), the old text, which must occur exactly once in the
 # file, is replaced, the binary is built and run, and the file is restored.
 # The probe prints KILLED when the binary fails and SURVIVED when it passes.
@@ -23,7 +24,13 @@
 # failed, a binary that fails unchanged) or the arguments are wrong.
 #
 # MUTATION_PROBE_LIST names another list; MUTATION_TEST_TIMEOUT the seconds a
-# test binary may run (900).
+# test binary may run (900); MUTATION_BUILD_JOBS the compile jobs at once (2).
+#
+# What it needs (cmake, ninja, a C++ compiler, python3) comes through
+# scripts/setup-deps.sh when one of them is missing.
+#
+# Sourced (". scripts/mutation-probe.sh"), it only defines its functions, so a
+# test can call them.
 #
 # This is a tool for the developer, not a CI step.
 set -uo pipefail
@@ -35,15 +42,26 @@ src="$work/src"
 bin="$work/debug"
 logs="$work/logs"
 test_timeout=${MUTATION_TEST_TIMEOUT:-900}
+build_jobs=${MUTATION_BUILD_JOBS:-2}
 
 die() {
     echo "mutation-probe: $*" >&2
     exit 2
 }
 
-[[ -f "$list" ]] || die "no probe list at $list"
-command -v python3 >/dev/null || die "python3 is needed"
-mkdir -p "$src" "$logs"
+# Installs the tools the probes need when one is missing.
+ensure_tools() {
+    local tool
+    for tool in cmake ninja c++ python3; do
+        command -v "$tool" >/dev/null && continue
+        echo "mutation-probe: $tool is missing; installing through scripts/setup-deps.sh" >&2
+        "$root/scripts/setup-deps.sh" || die "scripts/setup-deps.sh failed"
+        break
+    done
+    for tool in cmake ninja c++ python3; do
+        command -v "$tool" >/dev/null || die "$tool is needed"
+    done
+}
 
 # Copies the tree into $src, touching only files whose content differs, and
 # removes files the tree no longer has.
@@ -62,12 +80,23 @@ sync_tree() {
     LC_ALL=C comm -13 "$wanted" "$present" | while IFS= read -r f; do rm -f "$src/$f"; done
 }
 
+# The compiler launcher: ccache where it is installed, none otherwise.
+launcher() {
+    command -v ccache >/dev/null && echo ccache
+    return 0
+}
+
+# Configures once, and again when the launcher changed (ccache installed or
+# removed since), so a build never names a launcher that is not there.
 configure() {
-    [[ -f "$bin/build.ninja" ]] && return 0
+    local want stamp="$bin/launcher.txt"
+    want=$(launcher)
+    [[ -f "$bin/build.ninja" && -f "$stamp" && "$(cat "$stamp")" == "$want" ]] && return 0
     cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_COMPILER_LAUNCHER="$want" -DCMAKE_C_COMPILER_LAUNCHER="$want" \
         -DKORVAN_WERROR=OFF -DKORVAN_WITH_BENCH=OFF >"$logs/configure.log" 2>&1 ||
         die "configuring the Debug build failed; see $logs/configure.log"
+    echo "$want" >"$stamp"
 }
 
 # Paths relative to build/mutation in the compiler's command lines, so the
@@ -75,7 +104,7 @@ configure() {
 export CCACHE_BASEDIR="$work"
 
 build() {  # target log
-    cmake --build "$bin" --target "$1" >"$2" 2>&1
+    cmake --build "$bin" --parallel "$build_jobs" --target "$1" >"$2" 2>&1
 }
 
 run_binary() {  # target filter log
@@ -87,14 +116,25 @@ run_binary() {  # target filter log
     }
     local args=()
     [[ -n "$2" ]] && args+=("--gtest_filter=$2")
-    (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=offscreen timeout "$test_timeout" "$exe" "${args[@]}") \
-        >"$3" 2>&1
+    # A crash shows in the status ("by exit status 139"), without the shell's
+    # own "Segmentation fault" line among the results.
+    {
+        (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=offscreen timeout "$test_timeout" "$exe" "${args[@]}") \
+            >"$3" 2>&1
+    } 2>/dev/null
 }
 
 # Which tests failed, from the binary's output (gtest), or how it ended.
+# gtest ends a failed test's line with its time, "(12 ms)", and a
+# parameterised one's with ", where GetParam() = ..." (or TypeParam): the name
+# is what comes before the first space or comma, and holds a dot (the summary
+# line "[  FAILED  ] 3 tests, listed below:" does not). Beyond six names the
+# rest are counted, so a probe that fails a whole table stays one line.
 killed_by() {  # log exit-code
     local failed
-    failed=$(sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' "$1" | sort -u | paste -sd' ' -)
+    failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\)[ ,].*/\1/p' "$1" | sort -u |
+        awk 'NR <= 6 { names = names (NR > 1 ? " " : "") $0 }
+             END { if (NR > 6) names = names " and " NR - 6 " more"; printf "%s", names }')
     if [[ -n "$failed" ]]; then
         echo "by $failed"
     elif (($2 == 124)); then
@@ -148,6 +188,12 @@ selected() {  # line-number text
     return 1
 }
 
+# Sourced by a test: the functions only.
+[[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
+
+[[ -f "$list" ]] || die "no probe list at $list"
+ensure_tools
+mkdir -p "$src" "$logs"
 sync_tree
 configure
 

@@ -250,6 +250,15 @@ TEST_F(OffsetStore, WritesHighThenLowByteBetweenItsOwnOpenAndClose) {
     EXPECT_EQ(lib.rdzqb(97, 0), -1) << "the board was closed";
 }
 
+TEST_F(OffsetStore, TheRangesEndsAreWritten) {
+    // 0 and 1023 (0x3FF: high byte 3, low byte 255), the 10 bits in use.
+    EXPECT_EQ(lib.wrOffset(0, 0, 0), 1);
+    EXPECT_EQ(lib.wrOffset(254, 1023, 0), 1);
+    EXPECT_EQ(board.byteWrites(),
+              (std::vector<ByteWrite>{
+                  {98, 0}, {97, 0}, {98, 0}, {97, 0}, {98, 254}, {97, 3}, {98, 254}, {97, 255}}));
+}
+
 TEST_F(OffsetStore, RefusesOddAddressesAndValuesAbove1023WithoutOpening) {
     EXPECT_EQ(lib.wrOffset(3, 5, 0), 0);
     EXPECT_EQ(lib.wrOffset(0x101, 5, 0), 0);

@@ -103,6 +103,19 @@ TEST_F(WaveFrame, NoValuesSendsFillerOnlyFromStart1024) {
     EXPECT_EQ(frameWritten(), std::vector<std::uint8_t>(3072, 10));
 }
 
+TEST_F(WaveFrame, AFullFrameOf1024ValuesStartsAtZero) {
+    const std::vector<float> values(1024, 2.0f);
+    ASSERT_EQ(lib.writeWave(values.data(), 1024, 0), 1);
+    EXPECT_EQ(board.byteWrites().front(), (ByteWrite{198, 0}));
+    EXPECT_EQ(board.byteWrites()[1], (ByteWrite{199, 0}));
+    std::vector<std::uint8_t> expected(3072, 10);
+    for (std::size_t k = 0; k < 1024; ++k) {
+        expected[3 * k] = 0;
+        expected[3 * k + 1] = 2;
+    }
+    EXPECT_EQ(frameWritten(), expected);
+}
+
 TEST_F(WaveFrame, CountOutsideTheFrameOrMissingValuesTouchNothing) {
     const float values[] = {1.0f};
     EXPECT_EQ(lib.writeWave(values, -1, 0), 0);

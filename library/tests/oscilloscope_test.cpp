@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Library& l) { return l.setDsoEdgeTrig(30, 0); },
                      1,
                      {{231, 30}, {232, 1}, {230, 0}}},
+        // Level 0 is the rising edge's.
+        SequenceCase{"edgeTrigZeroRises",
+                     [](Library& l) { return l.setDsoEdgeTrig(0, 0); },
+                     1,
+                     {{231, 0}, {232, 1}, {230, 0}}},
         SequenceCase{"run", [](Library& l) { return l.runDso(0); }, 1, {{254, 1}}},
         SequenceCase{"stop", [](Library& l) { return l.setStop(0); }, 1, {{238, 3}, {238, 0}}},
         SequenceCase{
@@ -198,6 +203,22 @@ TEST_F(ReadOut, FailedSampleReadIsReportedAndTheBoardStillReturnsToIdle) {
     board.failRegister(255);
     EXPECT_EQ(lib.readDsoData(buffer.data(), kPoints, 200, 0), 0);
     EXPECT_EQ(board.byteWrites().back(), (ByteWrite{254, 0}));
+}
+
+TEST_F(ReadOut, UnreadablePointerCountsAsMinusOne) {
+    // -1 - 131072 - 200 lies far below zero: one ring up it is
+    // 0x3FFFF - 131272 = 130871 = 0x01FF37.
+    board.failRegister(224);
+    ASSERT_EQ(lib.readDsoData(buffer.data(), kPoints, 200, 0), 1);
+    const auto writes = board.byteWrites();
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(std::vector<ByteWrite>(writes.begin(), writes.begin() + 3),
+              (std::vector<ByteWrite>{{240, 1}, {241, 255}, {242, 55}}));
+}
+
+TEST_F(ReadOut, ReadOutModeNotSetIsAFailureEvenWithSamples) {
+    board.failRegister(254);
+    EXPECT_EQ(lib.readDsoData(buffer.data(), kPoints, 200, 0), 0);
 }
 
 TEST_F(ReadOut, ArgumentsThatDescribeNoBufferTouchNothing) {

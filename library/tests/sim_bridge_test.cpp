@@ -34,9 +34,10 @@ TEST_F(SimClient, SpeaksOneRequestPerCallWithLittleEndianLengths) {
     EXPECT_TRUE(bridge.selectAddress(122));
     const std::vector<std::uint8_t> data{1, 2, 3, 0x42};
     EXPECT_TRUE(bridge.write(data));
-    std::vector<std::uint8_t> back(0x0102, 0);
+    // Three length bytes in use, so each byte's place shows.
+    std::vector<std::uint8_t> back(0x010203, 0);
     EXPECT_TRUE(bridge.read(back));
-    EXPECT_EQ(back, std::vector<std::uint8_t>(0x0102, 0x42));
+    EXPECT_EQ(back, std::vector<std::uint8_t>(0x010203, 0x42));
     EXPECT_TRUE(bridge.reset());
     bridge.close();
 
@@ -45,7 +46,7 @@ TEST_F(SimClient, SpeaksOneRequestPerCallWithLittleEndianLengths) {
     EXPECT_EQ(requests[1].address, 122);
     EXPECT_EQ(requests[2].length, 4u);
     EXPECT_EQ(requests[2].data, data);
-    EXPECT_EQ(requests[3].length, 0x0102u);
+    EXPECT_EQ(requests[3].length, 0x010203u);
 }
 
 TEST_F(SimClient, StatusZeroIsAFailureAndTheStreamStaysInStep) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "look_fixture.h"
+#include "look_state.h"
 
 namespace korvan::look::testing {
 namespace {
@@ -49,13 +50,26 @@ TEST(KorvanLook, LowFrameWarnsWithTheMinutesLeftAndShowsTheWindow) {
     EXPECT_TRUE(f.windowShown());
     EXPECT_EQ(f.status(), "电池电压为69,电压太低，请充电6个小时。4分钟后自动关机！  10:00:30");
 
-    // Levels 72 and 73 only report the level; above 73 all is well again.
-    LookFixture middle;
-    middle.runToFirstTick();
-    middle.receive(batteryFrame(73));
-    EXPECT_EQ(middle.status(), "当前电池电压电压73");
-    EXPECT_FALSE(middle.look.lowVoltage());
-    EXPECT_FALSE(middle.windowShown());
+    // Below 72 is low; 72 and 73 only report the level; above 73 all is well.
+    const struct {
+        int level;
+        bool low;
+        const char* status;
+    } levels[] = {
+        {71, true, "电池电压为71,电压太低，请充电6个小时。4分钟后自动关机！  10:00:30"},
+        {72, false, "当前电池电压电压72"},
+        {73, false, "当前电池电压电压73"},
+        {74, false, "电池电压为74 , 10:00:30"},
+    };
+    for (const auto& c : levels) {
+        SCOPED_TRACE(c.level);
+        LookFixture at;
+        at.runToFirstTick();
+        at.receive(batteryFrame(c.level));
+        EXPECT_EQ(at.status(), c.status);
+        EXPECT_EQ(at.look.lowVoltage(), c.low);
+        EXPECT_EQ(at.windowShown(), c.low);
+    }
 }
 
 TEST(KorvanLook, CountDownReachesMinusSevenAndShutsDown) {
@@ -124,7 +138,7 @@ TEST(KorvanLook, NoiseWithoutAFrameStartDoesNotPileUp) {
     LookFixture f;
     f.runToFirstTick();
     f.port.inject(std::string(5000, '\x55'));
-    EXPECT_LE(f.look.rxHex().text().size(), RxHexBuffer::MaxChars);
+    EXPECT_LE(f.look.rxHex().text().size(), 200u);
     f.receive(batteryFrame(69));
     EXPECT_TRUE(f.look.lowVoltage());
 }
@@ -409,11 +423,15 @@ TEST(KorvanLook, OtherWaysOutEndTheProgramWithoutPowerOff) {
     closeButton.look.window().Command1.click();
     EXPECT_EQ(closeButton.endCalls, 1);
 
-    LookFixture unload;
+    // Only the private cancel value 100 takes the shut-down path.
+    LookFixture unload, unload1, unload99, unload101;
     unload.look.Form_QueryUnload(0, 0);
-    EXPECT_EQ(unload.endCalls, 1);
+    unload1.look.Form_QueryUnload(1, 0);
+    unload99.look.Form_QueryUnload(99, 0);
+    unload101.look.Form_QueryUnload(101, 0);
 
-    for (LookFixture* f : {&closeButton, &unload}) {
+    for (LookFixture* f : {&closeButton, &unload, &unload1, &unload99, &unload101}) {
+        EXPECT_EQ(f->endCalls, 1);
         EXPECT_EQ(f->powerOff.calls(), 0);
         EXPECT_TRUE(f->port.writes().empty());
         EXPECT_FALSE(f->look.window().Timer1.running());
@@ -425,8 +443,39 @@ TEST(KorvanLook, LogTextStaysBoundedWhileFramesKeepComing) {
     f.runToFirstTick();
     // Level 72 neither warns nor clears the log.
     for (int i = 0; i < 2000; ++i) f.receive(batteryFrame(72));
-    EXPECT_LE(f.look.window().Text1.text().size(), KorvanLook::Text1Limit);
+    EXPECT_EQ(f.look.window().Text1.text().size(), 32u * 1024);
     EXPECT_NE(f.look.window().Text1.text().find("0F0E0C480D"), std::string::npos);
+}
+
+TEST(KorvanLook, LogTextIsCutOnWholeCharacters) {
+    LookFixture f;
+    f.runToFirstTick();
+    // Frames add hex text of changing lengths, ticks add Chinese (three bytes a
+    // character), so the cut at 32 KiB falls now and then inside a character.
+    // It then moves to the next whole one: at most two bytes fewer.
+    for (int i = 0; i < 600; ++i) {
+        f.receive(batteryFrame(72));
+        f.pointer.moveTo(services::ScreenPoint{20 * (i % 2), 0});  // in use: no shut-down
+        f.loop.runFor(TickMs);
+        const std::string& log = f.look.window().Text1.text();
+        if (log.size() < 32u * 1024 - 2) continue;
+        ASSERT_LE(log.size(), 32u * 1024) << "at step " << i;
+        ASSERT_NE(static_cast<unsigned char>(log.front()) & 0xC0, 0x80) << "at step " << i;
+    }
+    EXPECT_EQ(f.powerOff.calls(), 0);
+}
+
+TEST(LookState, AnswersTheMonitorsStateWithWholeIdleSeconds) {
+    LookFixture f;
+    f.runToFirstTick();  // the port was closed: the tick counts as use, then opens it
+    f.loop.runFor(20'700);
+    const LookState state(f.look, f.port);
+    EXPECT_EQ(state.stateJson("IdleSeconds"), "20");  // 20.7 s, whole seconds
+    EXPECT_EQ(state.stateJson("PortOpen"), "true");
+    EXPECT_EQ(state.stateJson("LowVoltage"), "false");
+    EXPECT_EQ(state.stateJson("Ended"), "false");
+    EXPECT_EQ(state.stateJson("Ticks"), "1");
+    EXPECT_EQ(state.stateJson("NoSuchName"), std::nullopt);
 }
 
 }  // namespace

@@ -52,16 +52,23 @@ TEST(RxHexBuffer, CutKeepsTwoHundredCharactersAndSlidesPastThirty) {
     RxHexBuffer rx;
     rx.append(bytes({0x0F, 0x0E, 0x0C, 0x4E, 0x0D}) + std::string(300, '\x11'));
     ASSERT_TRUE(rx.cutAtFrameStart());
-    EXPECT_EQ(rx.text().size(), RxHexBuffer::MaxChars);
+    EXPECT_EQ(rx.text().size(), 200u);
     EXPECT_EQ(rx.frameLevel(), 78);
     rx.slide();
-    EXPECT_EQ(rx.text().size(), RxHexBuffer::MaxChars - 2);
+    EXPECT_EQ(rx.text().size(), 198u);
     EXPECT_EQ(rx.text().substr(0, 4), "0E0C");
 
-    RxHexBuffer shortOne;
-    shortOne.append(bytes({0x0F, 0x0E, 0x0C, 0x4E, 0x0D}) + std::string(10, '\x11'));  // 30 chars
-    shortOne.slide();
-    EXPECT_EQ(shortOne.text().size(), 30u);
+    // The slide drops a byte only beyond 30 characters: 30 stays, 32 becomes 30.
+    const struct {
+        std::size_t fillerBytes, before, after;
+    } slides[] = {{10, 30, 30}, {11, 32, 30}};
+    for (const auto& c : slides) {
+        RxHexBuffer shortOne;
+        shortOne.append(bytes({0x0F, 0x0E, 0x0C, 0x4E, 0x0D}) + std::string(c.fillerBytes, '\x11'));
+        ASSERT_EQ(shortOne.text().size(), c.before);
+        shortOne.slide();
+        EXPECT_EQ(shortOne.text().size(), c.after) << c.before << " characters";
+    }
 }
 
 TEST(RxHexBuffer, NoiseIsBoundedAndAFrameStartSplitAcrossReadsSurvives) {
@@ -70,9 +77,12 @@ TEST(RxHexBuffer, NoiseIsBoundedAndAFrameStartSplitAcrossReadsSurvives) {
         rx.append(std::string(97, '\x11'));
         ASSERT_FALSE(rx.cutAtFrameStart());
         rx.keepNewest();
-        ASSERT_LE(rx.text().size(), RxHexBuffer::MaxChars);
-        ASSERT_EQ(rx.text().size() % 2, 0u);
+        ASSERT_EQ(rx.text().size(), i == 0 ? 194u : 200u);
     }
+    // One byte more than the 200 characters is one byte too many.
+    rx.append(std::string(1, '\x11'));
+    rx.keepNewest();
+    EXPECT_EQ(rx.text().size(), 200u);
     rx.append(bytes({0x0F, 0x0E}));
     ASSERT_FALSE(rx.cutAtFrameStart());
     rx.keepNewest();

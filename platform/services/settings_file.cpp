@@ -43,7 +43,7 @@ bool SettingsFile::write(const std::string& section, const std::string& key,
         return false;
     }
     const auto updated = ProfileText(std::move(file.bytes)).withValue(section, key, value);
-    return updated && replaceFileAtomically(path_, *updated);
+    return updated && replaceFileAtomically(path_, *updated, steps_);
 }
 
 }  // namespace korvan::services

@@ -12,11 +12,15 @@
 
 #include <string>
 
+#include "services/small_file.h"
+
 namespace korvan::services {
 
 class SettingsFile {
   public:
-    explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+    // `steps` are the system calls a write rests on; a test passes ones that fail.
+    explicit SettingsFile(std::string path, ReplaceSteps steps = ReplaceSteps::system())
+        : path_(std::move(path)), steps_(std::move(steps)) {}
 
     const std::string& path() const { return path_; }
 
@@ -31,6 +35,7 @@ class SettingsFile {
 
   private:
     std::string path_;
+    ReplaceSteps steps_;
 };
 
 }  // namespace korvan::services

@@ -36,9 +36,9 @@ class FileDescriptor {
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAll(const ReplaceSteps& steps, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = steps.write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -71,10 +71,10 @@ FileDescriptor createTemporaryBeside(const std::filesystem::path& target,
     return FileDescriptor(-1);
 }
 
-void syncFolder(const std::filesystem::path& folder) {
+void syncFolder(const ReplaceSteps& steps, const std::filesystem::path& folder) {
     FileDescriptor fd(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid()) ::fsync(fd.get());
+    if (fd.valid()) steps.flushFolder(fd.get());
 }
 
 }  // namespace
@@ -125,7 +125,12 @@ SmallFileRead readSmallFile(const std::string& path, std::size_t limit) {
     return result;
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
+ReplaceSteps ReplaceSteps::system() {
+    return {::write, ::fsync, ::rename, ::fsync};
+}
+
+bool replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const ReplaceSteps& steps) {
     const std::filesystem::path target = finalTarget(path);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -135,7 +140,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
     FileDescriptor fd = createTemporaryBeside(target, temporaryPath);
     if (!fd.valid()) return false;
 
-    bool ok = writeAll(fd.get(), bytes);
+    bool ok = writeAll(steps, fd.get(), bytes);
     if (ok && exists) {
         ok = ::fchmod(fd.get(), existing.st_mode & 07777) == 0;
         // Keep the owner too where we may (running as root); otherwise the
@@ -145,14 +150,14 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes) {
                 ::fchown(fd.get(), existing.st_uid, existing.st_gid);
         }
     }
-    ok = ok && ::fsync(fd.get()) == 0;
+    ok = ok && steps.flushFile(fd.get()) == 0;
     ok = fd.close() && ok;
-    ok = ok && ::rename(temporaryPath.c_str(), target.c_str()) == 0;
+    ok = ok && steps.rename(temporaryPath.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporaryPath.c_str());
         return false;
     }
-    syncFolder(target.parent_path());
+    syncFolder(steps, target.parent_path());
     return true;
 }
 

@@ -193,7 +193,15 @@ TEST_F(BoardTest, OffsetStoreBlockParsesAsTheLibraryReadsIt) {
     std::string tail;
     for (std::size_t i = 0; i < OffsetStore::kTailSize; ++i)
         tail += static_cast<char>(read(reg::kStoreData));
-    EXPECT_EQ(tail.size(), 12u);
+    EXPECT_EQ(tail, "KV200SIM0001");
+    // Only mode 2 reads the block; every other mode reads the tail.
+    for (const std::uint8_t mode : {1, 3}) {
+        write(reg::kStoreReadMode, mode);
+        std::string other;
+        for (std::size_t i = 0; i < OffsetStore::kTailSize; ++i)
+            other += static_cast<char>(read(reg::kStoreData));
+        EXPECT_EQ(other, tail) << "mode " << int{mode};
+    }
 
     const auto entry = [&](std::size_t start, int i) {
         return block[start + 4 * i] << 8 | block[start + 4 * i + 2];
@@ -224,6 +232,21 @@ TEST_F(BoardTest, OffsetStoreTakesSixteenBitWrites) {
     EXPECT_EQ(board.offsetStore().block()[11], 2);
     EXPECT_EQ(board.offsetStore().block()[13], 3);
     EXPECT_EQ(board.offsetStore().entry(3, 2), 515);  // entry 2 of the first table
+
+    // Selecting an address twice without a high byte between does not arm the
+    // low byte: the next byte is still the high one.
+    write(reg::kStoreAddress, 14);
+    write(reg::kStoreAddress, 14);
+    write(reg::kStoreData, 1);
+    EXPECT_EQ(board.offsetStore().block()[15], 1);
+    EXPECT_EQ(board.offsetStore().block()[17], OffsetStore().block()[17]);
+}
+
+TEST(OffsetStoreTables, ClocksChooseTheirTables) {
+    EXPECT_EQ(clockGroupOf(8000), ClockGroup::Clock8000);
+    EXPECT_EQ(clockGroupOf(4000), ClockGroup::Clock4000);
+    for (const int other : {2000, 1000, 80, 10000})
+        EXPECT_EQ(clockGroupOf(other), ClockGroup::Other);
 }
 
 TEST_F(BoardTest, GeneratorLoadsAWave) {

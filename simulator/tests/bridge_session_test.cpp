@@ -176,6 +176,20 @@ TEST_F(BridgeSessionTest, OversizedTransfersAreRefused) {
     EXPECT_EQ(reply, Bytes{0});
 }
 
+TEST_F(BridgeSessionTest, TransfersOfExactlyTheLimitAreServed) {
+    // A write of 16 MiB waits for its payload instead of ending the connection.
+    Bytes reply;
+    const Bytes header = withLength('W', BridgeSession::kMaxTransfer);
+    const auto waiting = session->serve(header, reply);
+    EXPECT_FALSE(waiting.close);
+    EXPECT_EQ(waiting.consumed, 0u);
+    EXPECT_TRUE(reply.empty());
+    // A read of 16 MiB is answered whole (register 1 is a plain register).
+    const Bytes read = serve(join({selectAddress(1), readData(BridgeSession::kMaxTransfer)}));
+    ASSERT_EQ(read.size(), 2 + std::size_t{BridgeSession::kMaxTransfer});
+    EXPECT_EQ(read[1], 1);
+}
+
 TEST_F(BridgeSessionTest, UnknownRequestEndsTheConnection) {
     Bytes reply;
     const Bytes garbage{'X', 'A', 1};

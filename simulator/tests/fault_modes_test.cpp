@@ -90,6 +90,14 @@ TEST_F(StallingBoard, OtherRegistersAndFailedWritesDoNotCountAsReadOuts) {
     EXPECT_EQ(chunksUntilSilent(*session, 64), BoardStall::kBytesBeforeStall / kChunk);
 }
 
+TEST_F(StallingBoard, OnlyTheChosenReadOutStallsNotTheOnesAfter) {
+    start(1);
+    // The first read-out ends early, before the stall would come.
+    EXPECT_EQ(chunksUntilSilent(*session, 2), 2u);
+    EXPECT_EQ(chunksUntilSilent(*session, 64), 64u) << "the second read-out is whole";
+    EXPECT_FALSE(service->stall.stalled());
+}
+
 TEST_F(StallingBoard, WithoutAReadOutChosenTheBoardNeverStalls) {
     start(0);
     for (int readout = 0; readout < 3; ++readout) EXPECT_EQ(chunksUntilSilent(*session, 64), 64u);

@@ -49,6 +49,11 @@ TEST(FrontEndTest, GroundAndCouplingFlags) {
     EXPECT_TRUE(decodeChannel1(165 & 0x7F, 0).acCoupled);
     EXPECT_TRUE(decodeChannel2(165 & 0x7F, 0).acCoupled);
     EXPECT_FALSE(decodeChannel1(165, 128).acCoupled);
+    // Each channel's coupling bit is bit 7 of its own image: 122 for channel
+    // 1, 123 for channel 2.
+    EXPECT_TRUE(decodeChannel2(165, 0).acCoupled);
+    EXPECT_FALSE(decodeChannel2(165 & 0x7F, 128).acCoupled);
+    EXPECT_TRUE(decodeChannel1(165 & 0x7F, 128).acCoupled);
 }
 
 TEST(FrontEndTest, OffsetRegistersUnpackAsTheLibraryPacksThem) {

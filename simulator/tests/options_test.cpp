@@ -81,6 +81,20 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
     }
 }
 
+TEST(OptionsTest, TheEndsOfEachRangeAreTakenAndOneStepBeyondIsNot) {
+    const auto with = [](const std::string& option, const std::string& value) {
+        return parseOptions({"--dir", "d", "--scenario", "s", option, value});
+    };
+    EXPECT_EQ(with("--battery-interval", "0.01").batteryInterval, 0.01);
+    EXPECT_EQ(with("--battery-interval", "86400").batteryInterval, 86400.0);
+    EXPECT_EQ(with("--panel-garbage", "1").panelGarbage, 1u);
+    EXPECT_EQ(with("--panel-garbage", "512").panelGarbage, 512u);
+    EXPECT_EQ(with("--fail-every", "1").failEvery, 1u);
+    EXPECT_EQ(with("--stall-readout", "1").stallReadout, 1u);
+    EXPECT_THROW(with("--battery-interval", "0.0099"), UsageError);
+    EXPECT_THROW(with("--battery-interval", "86400.5"), UsageError);
+}
+
 // --help and --version stand in for a run: nothing else is required or
 // read after them, but as an option's value they are only that value.
 TEST(OptionsTest, TheUsbFrontAndItsFaults) {

@@ -262,6 +262,14 @@ TEST(ProcessTest, SigusrOneFlattensTheBatteryAndTheSimulatorCarriesOn) {
     Bytes late;
     EXPECT_TRUE(frameWithLevelArrives(panel, 0, late)) << sim.log();
     EXPECT_TRUE(sim.running());
+    // A second SIGUSR1 finds the battery flat already: still no reason to end.
+    // Three fresh frames (0.15 s) leave it time to act on the signal.
+    ASSERT_TRUE(sim.signal(SIGUSR1));
+    for (int i = 0; i < 3; ++i) {
+        Bytes later;
+        EXPECT_TRUE(frameWithLevelArrives(panel, 0, later)) << sim.log();
+    }
+    EXPECT_TRUE(sim.running());
     EXPECT_EQ(sim.stop(), 0);
 }
 

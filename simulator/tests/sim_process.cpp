@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,10 @@ namespace korvansim::simtest {
 namespace {
 
 constexpr auto kReadyTimeout = std::chrono::seconds(10);
+// A simulator that should end by itself but runs on (the very fault a test
+// may be looking for) is killed after this long, so the test fails instead of
+// hanging.
+constexpr auto kExitTimeout = std::chrono::seconds(60);
 
 std::vector<char*> argvOf(std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -56,12 +61,25 @@ ExitResult runToExit(const std::vector<std::string>& arguments) {
     ::close(fds[1]);
     ExitResult result;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, static_cast<std::size_t>(n));
+    const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        else
+            ended = n == 0;  // every writer closed: the simulator is gone
+    }
     ::close(fds[0]);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        result.output += "\n[korvansim did not end by itself; killed]";
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.code = exitCodeOf(status);
+    result.code = ended ? exitCodeOf(status) : -1;
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "test_support/temp_folder.h"
 
@@ -47,25 +48,30 @@ TEST(InstanceLock, ALinkOrAMissingFolderIsNoLock) {
     EXPECT_FALSE(nowhere.reason().empty());
 }
 
-// Sets XDG_RUNTIME_DIR for one test and puts back what was there.
-class RuntimeDirVariable {
+// Sets an environment variable for one test and puts back what was there.
+class EnvironmentVariable {
   public:
-    explicit RuntimeDirVariable(const char* value) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-        if (value != nullptr)
-            ::setenv("XDG_RUNTIME_DIR", value, 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
+    EnvironmentVariable(std::string name, const char* value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        set(value);
     }
-    ~RuntimeDirVariable() {
-        if (old_)
-            ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    ~EnvironmentVariable() { set(old_ ? old_->c_str() : nullptr); }
 
   private:
+    void set(const char* value) {
+        if (value != nullptr)
+            ::setenv(name_.c_str(), value, 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    std::string name_;
     std::optional<std::string> old_;
+};
+
+class RuntimeDirVariable : public EnvironmentVariable {
+  public:
+    explicit RuntimeDirVariable(const char* value)
+        : EnvironmentVariable("XDG_RUNTIME_DIR", value) {}
 };
 
 TEST(RuntimeFolder, XdgRuntimeDirFirstElseAFolderOfOurOwn) {
@@ -85,6 +91,27 @@ TEST(RuntimeFolder, XdgRuntimeDirFirstElseAFolderOfOurOwn) {
         ASSERT_EQ(::stat(fallback.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_EQ(info.st_uid, ::getuid());
+    }
+}
+
+TEST(RuntimeFolder, AFolderOthersMayWriteIsNotTaken) {
+    // The fallback lies in the temporary folder, where anyone could have made
+    // it first: only a folder no group or other may write is ours.
+    const RuntimeDirVariable unset(nullptr);
+    const struct {
+        mode_t mode;
+        bool taken;
+    } cases[] = {{0700, true}, {0750, true}, {0770, false}, {0702, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempFolder temp;
+        const EnvironmentVariable tmpdir("TMPDIR", temp.path().c_str());
+        const std::string own = temp.file("korvan-" + std::to_string(::getuid()));
+        ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(own.c_str(), c.mode), 0);
+        std::string reason;
+        EXPECT_EQ(runtimeFolder(reason), c.taken ? own : std::string());
+        EXPECT_EQ(reason.empty(), c.taken) << reason;
     }
 }
 

@@ -129,8 +129,15 @@ TEST(RunCommand, ReportsExitStatusAndStartFailures) {
     EXPECT_EQ(runCommand({"/bin/false"}), 1);
     EXPECT_EQ(runCommand({"/no/such/program"}), std::nullopt);
     EXPECT_EQ(runCommand({}), std::nullopt);
-    // No PATH search: a bare name is refused rather than looked up.
+    // No PATH search: a bare name is refused rather than looked up, and a
+    // relative path too (from any working folder this one is /bin/true).
     EXPECT_EQ(runCommand({"true"}), std::nullopt);
+    std::string upToRoot;
+    for (int i = 0; i < 32; ++i) upToRoot += "../";
+    EXPECT_EQ(runCommand({upToRoot + "bin/true"}), std::nullopt);
+    // A command ended by a signal has no exit status: a power-off command
+    // killed on its way is not a power-off requested.
+    EXPECT_EQ(runCommand({"/bin/sh", "-c", "kill -KILL $$"}), std::nullopt);
 }
 
 TEST(RunCommand, PassesArgumentsWithoutAShell) {

@@ -58,6 +58,16 @@ TEST(ApplicationFolders, HomeOptionWinsElseBuildTreeUsesTheProgramsFolder) {
     EXPECT_EQ(own->settings, buildTree.bin());
     EXPECT_EQ(own->data, buildTree.bin());
     EXPECT_FALSE(fs::exists(buildTree.root.file("home")));
+
+    // Only a program in PREFIX/bin is an installed copy: a build folder that
+    // happens to lie beside a share/korvan keeps its own folder.
+    Prefix beside(true);
+    const fs::path tools = beside.root.file("usr/tools");
+    fs::create_directories(tools);
+    const auto notInstalled = applicationFolders("", tools, beside.user(), error);
+    ASSERT_TRUE(notInstalled) << error;
+    EXPECT_EQ(notInstalled->settings, tools);
+    EXPECT_FALSE(fs::exists(beside.root.file("home")));
 }
 
 TEST(ApplicationFolders, InstalledCopyPreparesTheXdgFoldersOnTheFirstRun) {

@@ -121,6 +121,22 @@ TEST_F(QtSerialPortOnPty, RaisesReceiveOnceThresholdIsWaiting) {
     for (const std::size_t waiting : waitingAtEvent) EXPECT_GE(waiting, 5u);
 }
 
+TEST_F(QtSerialPortOnPty, RaisesReceiveWhenExactlyTheThresholdIsWaiting) {
+    ASSERT_TRUE(port_.open(link_, "9600,N,8,1")) << port_.errorString();
+    port_.setReceiveThreshold(5);
+    std::vector<std::size_t> waitingAtEvent;
+    port_.onReceive = [&] {
+        waitingAtEvent.push_back(static_cast<std::size_t>(port_.bytesWaiting()));
+    };
+    pty_.send("abcd");
+    ASSERT_TRUE(runEventsUntil([&] { return port_.bytesWaiting() == 4; }));
+    EXPECT_TRUE(waitingAtEvent.empty()) << "4 bytes are one below the threshold";
+    pty_.send("e");
+    ASSERT_TRUE(runEventsUntil([&] { return !waitingAtEvent.empty(); }))
+        << "5 bytes are the threshold";
+    EXPECT_EQ(waitingAtEvent.front(), 5u);
+}
+
 // Speed and stop bits reach the device. Parity and character size cannot:
 // the kernel keeps every pseudo-terminal at 8 bits without parity, and the
 // port accepts such settings on a pty rather than refuse to open.

@@ -87,6 +87,16 @@ TEST(MountedRemovableDisk, AMissingMountTableMeansNoDisk) {
     EXPECT_EQ(disk.mountedDisk(), std::nullopt);
 }
 
+TEST(MountedRemovableDisk, AMountOfNoDeviceNodeIsNoDiskEvenNamedLikeOne) {
+    // A FUSE or network mount names its source freely; "sdb1" is not /dev/sdb1.
+    FakeSystem sys;
+    sys.addDisk("sdb", true);
+    sys.addPartition("sdb", "sdb1");
+    sys.setMountTable("sdb1 /media/usb fuse.sshfs rw 0 0\n");
+    MountedRemovableDisk disk("/media/usb", sys.files());
+    EXPECT_EQ(disk.mountedDisk(), std::nullopt);
+}
+
 TEST(MountedRemovableDisk, SeesADiskPluggedInBetweenTwoLooks) {
     FakeSystem sys;
     sys.addDisk("sdb", true);

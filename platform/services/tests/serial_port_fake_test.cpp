@@ -18,6 +18,9 @@ TEST(SerialSettings, ParsesValidTexts) {
         {"9600,N,8,1", {9600, Parity::None, 8, 1}},
         {" 19200 , e , 7 , 2 ", {19200, Parity::Even, 7, 2}},
         {"115200,O,5,1", {115200, Parity::Odd, 5, 1}},
+        // The ends of each range.
+        {"50,N,8,1", {50, Parity::None, 8, 1}},
+        {"4000000,N,8,2", {4'000'000, Parity::None, 8, 2}},
     };
     for (const auto& c : cases) {
         const auto parsed = parseSerialSettings(c.text);
@@ -37,6 +40,8 @@ TEST(SerialSettings, RejectsBadTextsWithAClearMessage) {
         {"fast,N,8,1", "baud"},
         {"9600x,N,8,1", "baud"},
         {"0,N,8,1", "baud"},
+        {"49,N,8,1", "baud"},
+        {"4000001,N,8,1", "baud"},
         {"-9600,N,8,1", "baud"},
         {"99999999999,N,8,1", "baud"},
         {"9600,X,8,1", "parity"},
@@ -45,6 +50,7 @@ TEST(SerialSettings, RejectsBadTextsWithAClearMessage) {
         {"9600,N,4,1", "data bits"},
         {"9600,N,8,1.5", "stop bits"},
         {"9600,N,8,3", "stop bits"},
+        {"9600,N,8,0", "stop bits"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseSerialSettings(c.text);

@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support/temp_folder.h"
 
@@ -575,6 +578,72 @@ TEST(SettingsWriteFile, SymbolicLinkStaysALink) {
 TEST(SettingsWriteFile, MissingFolderFails) {
     TempFolder folder;
     EXPECT_FALSE(SettingsFile(folder.file("no/such/korvan.ini")).write("s", "k", "v"));
+}
+
+// The system calls a settings write rests on, recorded in order; the one
+// named `failing` fails as a full disk or a read-only folder would.
+struct RecordedSteps {
+    std::vector<std::string> calls;
+    std::string failing;
+
+    bool fails(const char* step) {
+        calls.push_back(step);
+        if (failing != step) return false;
+        errno = ENOSPC;
+        return true;
+    }
+    ReplaceSteps steps() {
+        const ReplaceSteps system = ReplaceSteps::system();
+        return {
+            [this, system](int fd, const void* data, std::size_t size) -> ssize_t {
+                return fails("write") ? -1 : system.write(fd, data, size);
+            },
+            [this, system](int fd) { return fails("flush file") ? -1 : system.flushFile(fd); },
+            [this, system](const char* from, const char* to) {
+                return fails("rename") ? -1 : system.rename(from, to);
+            },
+            [this, system](int fd) { return fails("flush folder") ? -1 : system.flushFolder(fd); },
+        };
+    }
+};
+
+TEST(SettingsWriteSteps, WriteFlushRenameThenFlushTheFolder) {
+    TempFolder folder;
+    const std::string path = folder.write("korvan.ini", "[s]\r\nk=old\r\n");
+    RecordedSteps recorded;
+    SettingsFile settings(path, recorded.steps());
+    ASSERT_TRUE(settings.write("s", "k", "new"));
+    EXPECT_EQ(recorded.calls,
+              (std::vector<std::string>{"write", "flush file", "rename", "flush folder"}));
+    EXPECT_EQ(readBytes(path), "[s]\r\nk=new\r\n");
+}
+
+TEST(SettingsWriteSteps, EachStepFailingInTurnKeepsTheEarlierFile) {
+    const struct {
+        const char* failing;
+        bool written;
+        const char* content;
+    } cases[] = {
+        {"write", false, "[s]\r\nk=old\r\n"},
+        {"flush file", false, "[s]\r\nk=old\r\n"},
+        {"rename", false, "[s]\r\nk=old\r\n"},
+        // Renamed already: the new value is in place, only its name may not
+        // yet survive a power cut.
+        {"flush folder", true, "[s]\r\nk=new\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        TempFolder folder;
+        const std::string path = folder.write("korvan.ini", "[s]\r\nk=old\r\n");
+        RecordedSteps recorded{{}, c.failing};
+        SettingsFile settings(path, recorded.steps());
+        EXPECT_EQ(settings.write("s", "k", "new"), c.written);
+        EXPECT_EQ(readBytes(path), c.content);
+        // No temporary file is left beside it.
+        const auto entries = std::distance(std::filesystem::directory_iterator(folder.path()),
+                                           std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, 1);
+    }
 }
 
 }  // namespace
