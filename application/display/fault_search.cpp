@@ -234,7 +234,8 @@ class Search {
     // creeps back to the baseline over tens of microseconds, larger at the
     // window's start than a far echo. Against that slow tail an echo is a
     // sudden change: the trace's rise over the last SlopeSpan samples, less
-    // what the tail's own trend over the samples before accounts for. The
+    // what the tail's own trend over the samples before accounts for in the
+    // same direction. The
     // strongest such change that stands clear of the noise is the echo; the
     // onset walk then runs as on any trace, from the window start past the
     // launch's edge. Nothing when no change stands clear of the noise or the
@@ -273,7 +274,10 @@ class Search {
                     ? static_cast<double>(sample(in_.waveA, back) - sample(in_.waveA, trendFrom)) *
                           SlopeSpan / static_cast<double>(back - trendFrom)
                     : 0;
-            const double c = rise - trend;
+            // The tail's trend explains a change in its own direction away;
+            // it never adds to one against it (the trend over an echo's top
+            // would double the trailing edge).
+            const double c = rise * trend > 0 ? rise - trend : rise;
             change[static_cast<std::size_t>(i - from)] = c;
             strongest = std::max(strongest, std::abs(c));
             sum += std::abs(c);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -404,6 +405,94 @@ TEST(FaultSearch, ASlopeBeyond500EndsTheSearchAsAFailure) {
     }
 }
 
+// A launch whose slow tail is still 83 counts off the baseline at the window
+// start (50) and settles by sample 2100: stronger there than a far echo.
+struct TailTrace : Trace {
+    TailTrace() {
+        level(11, 19, Baseline + 100);
+        for (std::size_t i = 20; i <= 2100; ++i)
+            a[i] = Baseline + static_cast<std::int32_t>(
+                                  std::lround(90 * std::exp(-static_cast<double>(i - 20) / 400)));
+    }
+};
+
+// Behind the launch's tail an echo is found where it leaves the settled
+// trace, with its kind from the direction it leaves it in: a short's echo
+// runs the way the tail falls, and still is not taken for it.
+TEST(FaultSearch, TheEchoBehindTheLaunchsTailIsFound) {
+    for (const std::int32_t echo : {15, -15}) {
+        TailTrace t;
+        t.level(2500, 2699, Baseline + echo);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << echo;
+        EXPECT_EQ(r.kind, echo > 0 ? FaultKind::Open : FaultKind::Short) << echo;
+        EXPECT_EQ(r.onset, 2499) << echo;
+    }
+}
+
+// A pulse's echo ends in an edge of its own, here a count or four stronger
+// than the leading one (the trace dips below the baseline after it). The
+// leading edge counts from three quarters of the strongest change on: 15 of
+// 19 counts is the echo's start, 15 of 21 is not, and that trace's answer
+// lies on the trailing edge.
+TEST(FaultSearch, BehindTheLaunchTheLeadingEdgeOfAnEchoCounts) {
+    struct Case {
+        std::int32_t dip;
+        std::int32_t onset;
+    };
+    for (const Case& c : {Case{4, 2499}, Case{6, 2699}}) {
+        TailTrace t;
+        t.level(2500, 2699, Baseline + 15);
+        t.level(2700, 2799, Baseline - c.dip);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << c.dip;
+        EXPECT_EQ(r.onset, c.onset) << c.dip;
+    }
+}
+
+// Behind the launch only a change that stands clear of the noise is an echo:
+// twelve times the mean change over the window. On a trace that wanders by
+// a count either way an echo of 10 counts changes the trace by up to 12, 11.4
+// times the mean; one of 11 counts by up to 13, 12.3 times.
+TEST(FaultSearch, BehindTheLaunchAChangeWithinTheNoiseIsNoEcho) {
+    struct Case {
+        std::int32_t echo;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{10, SearchEnd::NoFind}, Case{11, SearchEnd::Found}}) {
+        TailTrace t;
+        for (std::size_t i = 20; i < Instrument::WaveLength; ++i)
+            t.a[i] += static_cast<std::int32_t>(((std::uint64_t{i} * 2654435761U) >> 7) % 3) - 1;
+        for (std::size_t i = 2500; i < 2700; ++i) t.a[i] += c.echo;
+        EXPECT_EQ(t.search().end, c.end) << c.echo;
+    }
+}
+
+// The launch's trailing edge that still falls into the window is passed
+// while the deviation falls, and no further: the window then starts at 53,
+// the first sample back on the baseline, and an echo whose onset lies 12
+// samples behind that counts; 11 do not.
+TEST(FaultSearch, BehindTheLaunchTheWindowStartsWhereItsTrailingEdgeEnds) {
+    struct Case {
+        std::size_t echo;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{66, SearchEnd::Found}, Case{65, SearchEnd::NoFind}}) {
+        Trace t;
+        t.level(11, 49, Baseline + 100);
+        t.a[50] = Baseline + 90;
+        t.a[51] = Baseline + 60;
+        t.a[52] = Baseline + 30;
+        // From 53 on the trace is back on the baseline.
+        t.level(c.echo, c.echo + 30, Baseline + 40);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, c.end) << c.echo;
+        if (c.end == SearchEnd::Found) {
+            EXPECT_EQ(r.onset, static_cast<std::int32_t>(c.echo) - 1);
+        }
+    }
+}
+
 class HeldWave : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -444,6 +533,14 @@ TEST_F(HeldWave, WavesThatNeverAgreeFallBackToTheRunningMinimum) {
     // then 398, 397, 396, 395 bring no new minimum: the loop stops at 395.
     EXPECT_EQ(r.onset, 395 - 5);
     EXPECT_EQ(r.end, SearchEnd::Found);
+}
+
+// With a held wave the reference is the arc's own trace, not the launch's
+// tail: a difference right at the window start stays "No Find".
+TEST_F(HeldWave, ADifferenceAtTheWindowStartStaysNoFind) {
+    t.level(52, 60, 200);
+    t.level(900, 950, 150);
+    EXPECT_EQ(t.search().end, SearchEnd::NoFind);
 }
 
 TEST_F(HeldWave, TheAbortFlagEndsTheSearchBeforeTheKindIsShown) {

@@ -295,12 +295,18 @@ def write_wave_file(case, path):
 
 
 def write_fixture(case, path, args):
-    last = int(math.floor(case["end"])) + 1
+    # Up to a little past the echo's own re-reflection; a test holds the
+    # last sample to the window's end.
+    metres_per_sample = case["velocity"] * case["interval"] / 2000
+    echo = 11 + case["length"] / metres_per_sample
+    last = min(int(math.floor(case["end"])) + 1,
+               int(2.2 * (echo - 11) + 11 + 4 * case["pw"] / case["interval"] + 200))
     with open(path, "w") as fh:
         fh.write(f"# tools/spicewaves/spicewaves.py fixture {case['family']} {case['length']:g} "
                  f"{'open' if case['open'] else 'short'} --phase {args.phase:g} --seed {args.seed}"
                  f"{' --ladder' if args.ladder else ''}\n")
-        fh.write(f"# velocity lscope interval gain; then wave A from index 0\n")
+        fh.write("# velocity lscope interval gain; then wave A from index 0; later samples\n"
+                 "# hold the last one\n")
         fh.write(f"{case['velocity']:g} {case['lscope']} {case['interval']:g} {case['gain']}\n")
         fh.write("\n".join(str(x) for x in case["wave"][:last + 1]) + "\n")
 
