@@ -235,11 +235,10 @@ class Search {
     // window's start than a far echo. Against that slow tail an echo is a
     // sudden change: the trace's rise over the last SlopeSpan samples, less
     // what the tail's own trend over the samples before accounts for in the
-    // same direction. The
-    // strongest such change that stands clear of the noise is the echo; the
-    // onset walk then runs as on any trace, from the window start past the
-    // launch's edge. Nothing when no change stands clear of the noise or the
-    // onset lies too close to that start.
+    // same direction. The strongest such change that stands clear of the
+    // noise is the echo; the onset walk then runs as on any trace, from the
+    // window start past the launch's edge. Nothing when no change stands
+    // clear of the noise or the onset lies too close to that start.
     std::optional<Echo> echoBehindTheLaunch() const {
         // A trace that ended in "No Find" keeps that answer rather than turn
         // into a failure on this second look.

@@ -68,6 +68,8 @@ BASELINE = 128
 # Default noise of the sweep: 2 mV at the input and 0.35 counts of the converter.
 NOISE_MV = 2.0
 NOISE_COUNTS = 0.35
+# Length of one piece of the skin-effect ladder.
+PIECE_METRES = 40
 # The pulser's edges.
 RISE_NS = 2.0
 
@@ -114,7 +116,10 @@ def netlist(family, length, open_end, pw, t0, tstop, tmax, ladder):
         # and three R-L branches whose impedance grows about as sqrt(f) from
         # 10 kHz to 10 MHz (skin: the loop's resistance per metre at 1 MHz
         # rises by that much over dc).
-        pieces = max(4, min(40, int(length / 250)))
+        # Each joint's lumped network reflects a little; pieces well below
+        # the pulse's length on the line blur those reflections into the
+        # distributed line's own slow tail instead of steps of their own.
+        pieces = max(4, int(math.ceil(length / PIECE_METRES)))
         seg = length / pieces
         node = "in"
         for k in range(pieces):
@@ -144,8 +149,10 @@ def netlist(family, length, open_end, pw, t0, tstop, tmax, ladder):
     lines += [
         f"Rend far 0 {far}",
         # Lets LTRA fold its convolution history: without it a lossy line's
-        # cost grows with the square of the time steps.
-        ".options trytocompact",
+        # cost grows with the square of the time steps. Short runs and the
+        # ladder's lossless pieces do not need it, and with a short at the
+        # far end of those it stalls.
+        ".options trytocompact" if tstop / tmax > 5000 and not (ladder and skin > 0) else "",
         f".tran {tmax:.4e} {tstop:.6e} 0 {tmax:.4e}",
         ".control",
         "set wr_singlescale",
