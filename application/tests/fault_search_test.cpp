@@ -536,10 +536,14 @@ TEST_F(HeldWave, WavesThatNeverAgreeFallBackToTheRunningMinimum) {
 }
 
 // With a held wave the reference is the arc's own trace, not the launch's
-// tail: a difference right at the window start stays "No Find".
+// tail: a difference that falls away right at the window start stays "No
+// Find", with no second look behind it (which would find the one at 900).
 TEST_F(HeldWave, ADifferenceAtTheWindowStartStaysNoFind) {
-    t.level(52, 60, 200);
-    t.level(900, 950, 150);
+    t.a[50] = Baseline + 100;
+    t.a[51] = Baseline + 70;
+    t.a[52] = Baseline + 40;
+    t.a[53] = Baseline + 10;
+    t.level(900, 950, Baseline + 22);
     EXPECT_EQ(t.search().end, SearchEnd::NoFind);
 }
 
