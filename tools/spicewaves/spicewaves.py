@@ -35,11 +35,11 @@ FAMILIES = {
     # 12/20 kV single-core XLPE, 240 mm2 Al conductor, 25 mm2 Cu screen
     # (IEC 60502-2 type): conductor 0.125 ohm/km + screen 0.73 ohm/km,
     # C 0.32 uF/km, eps_r 2.4 (v about 170 m/us on a TDR), tan delta 0.001.
-    "xlpe": dict(R=0.855e-3, C=3.2e-10, v=170e6, tand=0.001, skin=4.0e-6),
+    "xlpe": dict(R=0.855e-3, C=3.2e-10, v=170e6, tand=0.001, skin=11.5e-6),
     # 10 kV belted oil-paper (PILC) 3x150 mm2 Cu, lead sheath: conductor
     # 0.124 ohm/km + sheath about 0.6 ohm/km, C about 0.4 uF/km, v about
     # 160 m/us, tan delta 0.008 (aged paper).
-    "paper": dict(R=0.72e-3, C=4.0e-10, v=160e6, tand=0.008, skin=5.0e-6),
+    "paper": dict(R=0.72e-3, C=4.0e-10, v=160e6, tand=0.008, skin=14e-6),
     # 0.4 mm PE-insulated telephone pair: loop 280 ohm/km, 50 nF/km,
     # 0.6 mH/km (ITU-T G.996.1 / ETSI TS 101 388 cable models).
     "pair04": dict(R=0.280, C=5.0e-11, L=6.0e-7, tand=0.0002, skin=0.0),
@@ -114,8 +114,10 @@ def netlist(family, length, open_end, pw, t0, tstop, tmax, ladder):
     if ladder and skin > 0:
         # Pieces of lossless line between series networks: the dc resistance
         # and three R-L branches whose impedance grows about as sqrt(f) from
-        # 10 kHz to 10 MHz (skin: the loop's resistance per metre at 1 MHz
-        # rises by that much over dc).
+        # 30 kHz to 3 MHz. The loop's resistance at 1 MHz comes to about
+        # 780 x skin ohm/m: 11 mohm/m for the paper cable (copper conductor
+        # and lead sheath, skin depths 66 and 240 um), 9 mohm/m for XLPE
+        # (aluminium conductor, copper wire screen).
         # Each joint's lumped network reflects a little; pieces well below
         # the pulse's length on the line blur those reflections into the
         # distributed line's own slow tail instead of steps of their own.
