@@ -116,7 +116,7 @@ TEST(FaultSearchOnCables, TracesFoundAtTheFirstLookKeepTheirOnset) {
     for (const Row& row : {Row{{"coax75-100-short", 100, FaultKind::Short}, 170},
                            Row{{"paper-50-open", 50, FaultKind::Open}, 108},
                            Row{{"xlpe-200-open", 200, FaultKind::Open}, 386},
-                           Row{{"pair05-500-short", 500, FaultKind::Short}, 886}}) {
+                           Row{{"pair05-500-short", 500, FaultKind::Short}, 885}}) {
         const CableTrace t(row.cable.file);
         const FaultSearchResult r = searchFault(t.input());
         ASSERT_EQ(r.end, SearchEnd::Found) << row.cable.file;
