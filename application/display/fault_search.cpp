@@ -20,6 +20,9 @@ constexpr std::int32_t SlopeSpan = 10;
 constexpr std::int32_t AgreementTolerance = 1;
 // A slope this close to the typical one counts as the trace's own.
 constexpr std::int32_t SlopeTolerance = 1;
+// An echo's edge still rises this many counts over SlopeSpan samples where
+// its rounded slope reads 0.
+constexpr std::int64_t EdgeRise = 2;
 // Onsets up to this index mean the two waves never agreed near the start.
 constexpr std::int32_t AgreementFallbackLimit = 9;
 // Running-minimum rule: start value, samples without a new minimum, and how
@@ -74,7 +77,8 @@ class Search {
                 sample(in_.waveA, result.peak) < reference_ ? FaultKind::Short : FaultKind::Open;
             const std::optional<std::int32_t> onset =
                 heldWave() ? onsetAgainstHeldWave(result.peak)
-                           : onsetBySlope(result.peak, boundIndex(start_), topStart(result.peak));
+                           : onsetBySlope(result.peak, boundIndex(start_), topStart(result.peak),
+                                          *result.kind == FaultKind::Short ? -1 : 1);
             if (!onset) return ended(result, SearchEnd::Stopped);
             result.onset = *onset;
             if (*onset - start_ >= MinimumOnsetDistance) return ended(result, SearchEnd::Found);
@@ -166,7 +170,7 @@ class Search {
     // trace's typical one. The slopes and their histogram run from `first` to
     // the peak; the walk starts at `from`.
     std::optional<std::int32_t> onsetBySlope(std::int32_t peak, std::int64_t first,
-                                             std::int64_t from) const {
+                                             std::int64_t from, std::int32_t direction) const {
         std::vector<std::int16_t> slope(SlopeLength, 0);
         // A peak past the slope array has its slopes up to the array's end.
         const std::int64_t lastSlope = std::min<std::int64_t>(peak, SlopeLength - 1);
@@ -205,6 +209,15 @@ class Search {
 
         auto l = static_cast<std::int32_t>(std::min<std::int64_t>(from, lastSlope));
         while (l >= 0 && std::abs(slope[static_cast<std::size_t>(l)] - typical) > SlopeTolerance)
+            --l;
+        // Rounded at every step, the slope reads 0 wherever the trace rises by
+        // less than half a count a sample: on a slow, lossy echo the walk
+        // stops halfway up its edge. On down the edge while the trace still
+        // rose, in the echo's direction, by EdgeRise counts or more over the
+        // last SlopeSpan samples.
+        while (l - SlopeSpan >= first && direction * (std::int64_t{sample(in_.waveA, l)} -
+                                                      sample(in_.waveA, l - SlopeSpan)) >=
+                                             EdgeRise)
             --l;
         return l;
     }
@@ -297,13 +310,12 @@ class Search {
         std::int64_t top = peak;
         while (top > from && 2 * at(top - 1) >= at(peak)) --top;
 
-        const std::optional<std::int32_t> onset =
-            onsetBySlope(static_cast<std::int32_t>(peak), first, top);
+        const FaultKind kind =
+            change[static_cast<std::size_t>(peak - from)] < 0 ? FaultKind::Short : FaultKind::Open;
+        const std::optional<std::int32_t> onset = onsetBySlope(
+            static_cast<std::int32_t>(peak), first, top, kind == FaultKind::Short ? -1 : 1);
         if (!onset || *onset - first < MinimumOnsetDistance) return std::nullopt;
-        return Echo{
-            static_cast<std::int32_t>(peak),
-            change[static_cast<std::size_t>(peak - from)] < 0 ? FaultKind::Short : FaultKind::Open,
-            *onset};
+        return Echo{static_cast<std::int32_t>(peak), kind, *onset};
     }
 
     const FaultSearchInput& in_;

@@ -106,6 +106,19 @@ TEST(FaultSearchOnCables, AnEchoWithinTheNoiseIsNotFound) {
     EXPECT_EQ(searchFault(t.input()).end, SearchEnd::NoFind);
 }
 
+// On a 5 km oil-paper cable with its skin effect (a ladder of 40 m pieces)
+// the 2 us pulse's echo rises over hundreds of samples, by less than half a
+// count a sample at its foot: the rounded slope reads 0 there, and a walk on
+// the slope alone stops 54 m late, outside ±(1 % + 1 sample). Down the whole
+// edge the onset lies within it.
+TEST(FaultSearchOnCables, ASlowEchoIsFoundAtTheFootOfItsEdge) {
+    const CableTrace t("paper-5000-open-skin");
+    const FaultSearchResult r = searchFault(t.input());
+    ASSERT_EQ(r.end, SearchEnd::Found);
+    EXPECT_EQ(r.kind, FaultKind::Open);
+    EXPECT_NEAR(t.distance(r), 5000, 0.01 * 5000 + t.metresPerSample());
+}
+
 // Traces the search read right before it looked behind the launch: the same
 // onset, sample for sample.
 TEST(FaultSearchOnCables, TracesFoundAtTheFirstLookKeepTheirOnset) {

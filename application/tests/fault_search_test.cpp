@@ -364,6 +364,24 @@ TEST(FaultSearch, TheWalkBackEndsWhereTheEchoLeavesTheBaseline) {
     }
 }
 
+// A slow, lossy echo rises by less than half a count a sample: its rounded
+// slope reads 0 all along the edge, and the walk would stop where it starts,
+// halfway up (1050). It goes on down the edge while the trace still rose by 2
+// counts or more over the last 10 samples: to 1003, whose 10 samples before
+// rose by one.
+TEST(FaultSearch, OnASlowEchoTheWalkGoesDownTheWholeEdge) {
+    for (const std::int32_t direction : {1, -1}) {
+        Trace t;
+        for (std::int32_t i = 1000; i <= 1100; ++i)
+            t.a[static_cast<std::size_t>(i)] = Baseline + direction * (2 * (i - 999) / 5);
+        t.level(1101, 1300, Baseline + direction * 40);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << direction;
+        EXPECT_EQ(r.kind, direction > 0 ? FaultKind::Open : FaultKind::Short);
+        EXPECT_EQ(r.onset, 1003) << direction;
+    }
+}
+
 // The top is where the deviation is at least half the peak's: a shelf at
 // exactly half the echo (20 of 40 counts) belongs to the top, so the walk
 // starts before it; a shelf one count lower does not, and the walk, starting

@@ -310,10 +310,13 @@ def write_fixture(case, path, args):
     echo = 11 + case["length"] / metres_per_sample
     last = min(int(math.floor(case["end"])) + 1,
                int(2.2 * (echo - 11) + 11 + 4 * case["pw"] / case["interval"] + 200))
+    if args.until:
+        last = min(last, args.until)
     with open(path, "w") as fh:
         fh.write(f"# tools/spicewaves/spicewaves.py fixture {case['family']} {case['length']:g} "
                  f"{'open' if case['open'] else 'short'} --phase {args.phase:g} --seed {args.seed}"
-                 f"{' --ladder' if args.ladder else ''}\n")
+                 f"{' --ladder' if args.ladder else ''}"
+                 f"{f' --until {args.until}' if args.until else ''}\n")
         fh.write("# velocity lscope interval gain; then wave A from index 0; later samples\n"
                  "# hold the last one\n")
         fh.write(f"{case['velocity']:g} {case['lscope']} {case['interval']:g} {case['gain']}\n")
@@ -344,6 +347,7 @@ def main():
         c.add_argument("--phase", type=float, default=0.0)
         c.add_argument("--seed", type=int, default=1)
         c.add_argument("--ladder", action="store_true")
+        c.add_argument("--until", type=int, default=0, help="fixture: last sample to write")
     args = p.parse_args()
     if args.cmd == "sweep":
         os.makedirs(args.outdir, exist_ok=True)
