@@ -468,6 +468,19 @@ TEST(FaultSearch, BehindTheLaunchTheLeadingEdgeOfAnEchoCounts) {
     }
 }
 
+// Behind the launch as well, a slow echo's onset lies at the foot of its edge
+// (2503, as on a flat trace), not where its rounded slope first reads 0.
+TEST(FaultSearch, BehindTheLaunchASlowEchoIsFoundAtTheFootOfItsEdge) {
+    TailTrace t;
+    for (std::int32_t i = 2500; i <= 2600; ++i)
+        t.a[static_cast<std::size_t>(i)] = Baseline + 2 * (i - 2499) / 5;
+    t.level(2601, Instrument::WaveLength - 1, Baseline + 40);
+    const auto r = t.search();
+    EXPECT_EQ(r.end, SearchEnd::Found);
+    EXPECT_EQ(r.kind, FaultKind::Open);
+    EXPECT_EQ(r.onset, 2503);
+}
+
 // Behind the launch only a change that stands clear of the noise is an echo:
 // twelve times the mean change over the window. On a trace that wanders by
 // a count either way an echo of 10 counts changes the trace by up to 12, 11.4
