@@ -468,17 +468,21 @@ TEST(FaultSearch, BehindTheLaunchTheLeadingEdgeOfAnEchoCounts) {
     }
 }
 
-// Behind the launch as well, a slow echo's onset lies at the foot of its edge
-// (2503, as on a flat trace), not where its rounded slope first reads 0.
+// Behind the launch as well, a slow echo's onset lies at the foot of its
+// edge: here a slow foot (0.3 counts a sample, its rounded slope 0) under a
+// steep rise. The walk from the steep part stops at the foot's top, 2559,
+// and goes on down to 2505, whose 10 samples before rose by one count.
 TEST(FaultSearch, BehindTheLaunchASlowEchoIsFoundAtTheFootOfItsEdge) {
     TailTrace t;
-    for (std::int32_t i = 2500; i <= 2600; ++i)
-        t.a[static_cast<std::size_t>(i)] = Baseline + 2 * (i - 2499) / 5;
-    t.level(2601, Instrument::WaveLength - 1, Baseline + 40);
+    for (std::int32_t i = 2500; i < 2560; ++i)
+        t.a[static_cast<std::size_t>(i)] = Baseline + 3 * (i - 2499) / 10;
+    for (std::int32_t i = 2560; i < 2570; ++i)
+        t.a[static_cast<std::size_t>(i)] = Baseline + 18 + 3 * (i - 2559);
+    t.level(2570, Instrument::WaveLength - 1, Baseline + 48);
     const auto r = t.search();
     EXPECT_EQ(r.end, SearchEnd::Found);
     EXPECT_EQ(r.kind, FaultKind::Open);
-    EXPECT_EQ(r.onset, 2503);
+    EXPECT_EQ(r.onset, 2505);
 }
 
 // Behind the launch only a change that stands clear of the noise is an echo:
