@@ -280,12 +280,14 @@ class Search {
         for (std::int64_t i = from; i <= last; ++i) {
             const std::int64_t back = i - SlopeSpan;
             const std::int64_t trendFrom = std::max(first, back - trendSpan);
-            const double rise = sample(in_.waveA, i) - sample(in_.waveA, back);
-            const double trend =
-                back > trendFrom
-                    ? static_cast<double>(sample(in_.waveA, back) - sample(in_.waveA, trendFrom)) *
-                          SlopeSpan / static_cast<double>(back - trendFrom)
-                    : 0;
+            // Differences in 64 bits, as everywhere here.
+            const auto rise =
+                static_cast<double>(std::int64_t{sample(in_.waveA, i)} - sample(in_.waveA, back));
+            const double trend = back > trendFrom
+                                     ? static_cast<double>(std::int64_t{sample(in_.waveA, back)} -
+                                                           sample(in_.waveA, trendFrom)) *
+                                           SlopeSpan / static_cast<double>(back - trendFrom)
+                                     : 0;
             // The tail's trend explains a change in its own direction away;
             // it never adds to one against it (the trend over an echo's top
             // would double the trailing edge).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -483,6 +484,18 @@ TEST(FaultSearch, BehindTheLaunchASlowEchoIsFoundAtTheFootOfItsEdge) {
     EXPECT_EQ(r.end, SearchEnd::Found);
     EXPECT_EQ(r.kind, FaultKind::Open);
     EXPECT_EQ(r.onset, 2505);
+}
+
+// A damaged file's samples may lie anywhere in 32 bits: behind the launch
+// their differences do not overflow, and a slope past the histogram there
+// leaves the first look's "No Find" rather than turn it into a failure.
+TEST(FaultSearch, BehindTheLaunchExtremeSamplesLeaveNoFind) {
+    Trace t;
+    std::fill(t.a.begin(), t.a.end(), 0);
+    t.level(40, 60, INT32_MAX);
+    t.level(990, 999, INT32_MAX);
+    t.level(1000, 1100, -INT32_MAX);
+    EXPECT_EQ(t.search().end, SearchEnd::NoFind);
 }
 
 // Behind the launch only a change that stands clear of the noise is an echo:
