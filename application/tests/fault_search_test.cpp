@@ -583,6 +583,24 @@ TEST_F(HeldWave, WavesThatNeverAgreeFallBackToTheRunningMinimum) {
     EXPECT_EQ(r.end, SearchEnd::Found);
 }
 
+// With a held wave there is no second look to stand in for the first: an
+// onset 12 samples past the window start (50) is found, 11 is not.
+TEST_F(HeldWave, TheOnsetMustLieTwelveSamplesPastTheWindowStart) {
+    struct Case {
+        std::size_t echo;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{63, SearchEnd::Found}, Case{62, SearchEnd::NoFind}}) {
+        t = Trace{};
+        t.in.methodStep = 1;
+        t.in.waveBShown = true;
+        t.level(c.echo, c.echo + 40, 150);
+        const auto r = t.search();
+        EXPECT_EQ(r.onset, static_cast<std::int32_t>(c.echo) - 1) << c.echo;
+        EXPECT_EQ(r.end, c.end) << c.echo;
+    }
+}
+
 // With a held wave the reference is the arc's own trace, not the launch's
 // tail: a difference that falls away right at the window start stays "No
 // Find", with no second look behind it (which would find the one at 900).
