@@ -20,6 +20,9 @@ constexpr std::int32_t SlopeSpan = 10;
 constexpr std::int32_t AgreementTolerance = 1;
 // A slope this close to the typical one counts as the trace's own.
 constexpr std::int32_t SlopeTolerance = 1;
+// An echo's edge still rises this many counts over SlopeSpan samples where
+// its rounded slope reads 0.
+constexpr std::int64_t EdgeRise = 2;
 // Onsets up to this index mean the two waves never agreed near the start.
 constexpr std::int32_t AgreementFallbackLimit = 9;
 // Running-minimum rule: start value, samples without a new minimum, and how
@@ -27,6 +30,13 @@ constexpr std::int32_t AgreementFallbackLimit = 9;
 constexpr std::int32_t RunningMinimumStart = 99999;
 constexpr std::int32_t RunWithoutNewMinimum = 3;
 constexpr std::int32_t RunningMinimumBack = 5;
+// Behind the launch: the tail's trend is read over this many pulse widths
+// before each change; an echo's change stands this many times above the
+// window's mean change; the leading edge is the first change of this share
+// of the strongest.
+constexpr std::int64_t TrendPulseWidths = 4;
+constexpr double EchoOverNoise = 12;
+constexpr double EchoShareOfStrongest = 0.75;
 
 double roundHalfEven(double v) {
     return std::nearbyint(v);
@@ -66,11 +76,21 @@ class Search {
             result.kind =
                 sample(in_.waveA, result.peak) < reference_ ? FaultKind::Short : FaultKind::Open;
             const std::optional<std::int32_t> onset =
-                heldWave() ? onsetAgainstHeldWave(result.peak) : onsetBySlope(result.peak);
+                heldWave() ? onsetAgainstHeldWave(result.peak)
+                           : onsetBySlope(result.peak, boundIndex(start_), topStart(result.peak),
+                                          *result.kind == FaultKind::Short ? -1 : 1);
             if (!onset) return ended(result, SearchEnd::Stopped);
             result.onset = *onset;
-            return ended(result, *onset - start_ >= MinimumOnsetDistance ? SearchEnd::Found
-                                                                         : SearchEnd::NoFind);
+            if (*onset - start_ >= MinimumOnsetDistance) return ended(result, SearchEnd::Found);
+            if (heldWave()) return ended(result, SearchEnd::NoFind);
+            // The strongest deviation was the launch itself, its trailing edge
+            // or its slow tail: look once more for an echo behind it.
+            const std::optional<Echo> echo = echoBehindTheLaunch();
+            if (!echo) return ended(result, SearchEnd::NoFind);
+            result.peak = echo->peak;
+            result.kind = echo->kind;
+            result.onset = echo->onset;
+            return ended(result, SearchEnd::Found);
         } catch (const SearchFault&) {
             return ended(result, SearchEnd::Failed);
         }
@@ -147,10 +167,11 @@ class Search {
     }
 
     // Any other case: back from the peak to the last sample whose slope is the
-    // trace's typical one.
-    std::optional<std::int32_t> onsetBySlope(std::int32_t peak) const {
+    // trace's typical one. The slopes and their histogram run from `first` to
+    // the peak; the walk starts at `from`.
+    std::optional<std::int32_t> onsetBySlope(std::int32_t peak, std::int64_t first,
+                                             std::int64_t from, std::int32_t direction) const {
         std::vector<std::int16_t> slope(SlopeLength, 0);
-        const std::int64_t first = boundIndex(start_);
         // A peak past the slope array has its slopes up to the array's end.
         const std::int64_t lastSlope = std::min<std::int64_t>(peak, SlopeLength - 1);
         for (std::int64_t i = first; i <= lastSlope; ++i) {
@@ -186,8 +207,17 @@ class Search {
             }
         }
 
-        auto l = static_cast<std::int32_t>(std::min<std::int64_t>(topStart(peak), lastSlope));
+        auto l = static_cast<std::int32_t>(std::min<std::int64_t>(from, lastSlope));
         while (l >= 0 && std::abs(slope[static_cast<std::size_t>(l)] - typical) > SlopeTolerance)
+            --l;
+        // Rounded at every step, the slope reads 0 wherever the trace rises by
+        // less than half a count a sample: on a slow, lossy echo the walk
+        // stops halfway up its edge. On down the edge while the trace still
+        // rose, in the echo's direction, by EdgeRise counts or more over the
+        // last SlopeSpan samples.
+        while (l - SlopeSpan >= first && direction * (std::int64_t{sample(in_.waveA, l)} -
+                                                      sample(in_.waveA, l - SlopeSpan)) >=
+                                             EdgeRise)
             --l;
         return l;
     }
@@ -203,6 +233,91 @@ class Search {
         std::int64_t k = peak;
         while (k > first && 2 * deviation(k - 1) >= best_) --k;
         return k;
+    }
+
+    struct Echo {
+        std::int32_t peak;
+        FaultKind kind;
+        std::int32_t onset;
+    };
+
+    // The echo behind the launch. The launch does not end where the window
+    // starts: on the shortest pulses its trailing edge still falls a few
+    // samples into the window, and on a line with series resistance it
+    // creeps back to the baseline over tens of microseconds, larger at the
+    // window's start than a far echo. Against that slow tail an echo is a
+    // sudden change: the trace's rise over the last SlopeSpan samples, less
+    // what the tail's own trend over the samples before accounts for in the
+    // same direction. The strongest such change that stands clear of the
+    // noise is the echo; the onset walk then runs as on any trace, from the
+    // window start past the launch's edge. Nothing when no change stands
+    // clear of the noise or the onset lies too close to that start.
+    std::optional<Echo> echoBehindTheLaunch() const {
+        // A trace that ended in "No Find" keeps that answer rather than turn
+        // into a failure on this second look.
+        try {
+            return echoBehind();
+        } catch (const SearchFault&) {
+            return std::nullopt;
+        }
+    }
+
+    std::optional<Echo> echoBehind() const {
+        const std::int64_t last = std::min<std::int64_t>(boundIndex(end_), RecordingLastSample);
+        // Past the launch's trailing edge: on while the deviation still falls.
+        std::int64_t first = boundIndex(start_);
+        while (first < last && deviation(first + 1) < deviation(first)) ++first;
+
+        const std::int64_t pulse = std::max<std::int64_t>(
+            SlopeSpan,
+            boundIndex(divide(captionNanoseconds(in_.pulseWidthCaption), in_.sampleInterval)));
+        const std::int64_t trendSpan = TrendPulseWidths * pulse;
+        const std::int64_t from = first + SlopeSpan;
+        if (from > last) return std::nullopt;
+        std::vector<double> change(static_cast<std::size_t>(last - from + 1));
+        double strongest = 0;
+        double sum = 0;
+        for (std::int64_t i = from; i <= last; ++i) {
+            const std::int64_t back = i - SlopeSpan;
+            const std::int64_t trendFrom = std::max(first, back - trendSpan);
+            // Differences in 64 bits, as everywhere here.
+            const auto rise =
+                static_cast<double>(std::int64_t{sample(in_.waveA, i)} - sample(in_.waveA, back));
+            const double trend = back > trendFrom
+                                     ? static_cast<double>(std::int64_t{sample(in_.waveA, back)} -
+                                                           sample(in_.waveA, trendFrom)) *
+                                           SlopeSpan / static_cast<double>(back - trendFrom)
+                                     : 0;
+            // The tail's trend explains a change in its own direction away;
+            // it never adds to one against it (the trend over an echo's top
+            // would double the trailing edge).
+            const double c = rise * trend > 0 ? rise - trend : rise;
+            change[static_cast<std::size_t>(i - from)] = c;
+            strongest = std::max(strongest, std::abs(c));
+            sum += std::abs(c);
+        }
+        const double typicalChange = sum / static_cast<double>(change.size());
+        if (strongest == 0 || strongest < EchoOverNoise * typicalChange) return std::nullopt;
+
+        // The first change near the strongest, then up to its own top: of an
+        // echo's two edges the leading one, which a pulse's echo follows with
+        // a trailing edge just as strong.
+        const auto at = [&](std::int64_t i) {
+            return std::abs(change[static_cast<std::size_t>(i - from)]);
+        };
+        std::int64_t peak = from;
+        while (at(peak) < EchoShareOfStrongest * strongest) ++peak;
+        while (peak < last && at(peak + 1) > at(peak)) ++peak;
+        // Back over the edge's upper half, as from an echo's top.
+        std::int64_t top = peak;
+        while (top > from && 2 * at(top - 1) >= at(peak)) --top;
+
+        const FaultKind kind =
+            change[static_cast<std::size_t>(peak - from)] < 0 ? FaultKind::Short : FaultKind::Open;
+        const std::optional<std::int32_t> onset = onsetBySlope(
+            static_cast<std::int32_t>(peak), first, top, kind == FaultKind::Short ? -1 : 1);
+        if (!onset || *onset - first < MinimumOnsetDistance) return std::nullopt;
+        return Echo{static_cast<std::int32_t>(peak), kind, *onset};
     }
 
     const FaultSearchInput& in_;

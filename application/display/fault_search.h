@@ -2,7 +2,10 @@
 // The automatic fault search on one trace, without the screen: the search
 // window from the range, the strongest deviation in it, the kind of fault by
 // its sign and the walk back from that peak to where the reflection starts.
-// FindFault (display/find_fault.h) shows what this finds.
+// When that reflection turns out to be the launch itself (its trailing edge
+// or its slow tail at the window start), a second look finds the echo behind
+// it as the strongest sudden change. FindFault (display/find_fault.h) shows
+// what this finds.
 //
 // The search keeps the instrument's integer arithmetic on purpose: the slopes
 // are 16-bit sums rounded at every step, the histogram spans -500..500. The

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -363,6 +365,24 @@ TEST(FaultSearch, TheWalkBackEndsWhereTheEchoLeavesTheBaseline) {
     }
 }
 
+// A slow, lossy echo rises by less than half a count a sample: its rounded
+// slope reads 0 all along the edge, and the walk would stop where it starts,
+// halfway up (1050). It goes on down the edge while the trace still rose by 2
+// counts or more over the last 10 samples: to 1003, whose 10 samples before
+// rose by one.
+TEST(FaultSearch, OnASlowEchoTheWalkGoesDownTheWholeEdge) {
+    for (const std::int32_t direction : {1, -1}) {
+        Trace t;
+        for (std::int32_t i = 1000; i <= 1100; ++i)
+            t.a[static_cast<std::size_t>(i)] = Baseline + direction * (2 * (i - 999) / 5);
+        t.level(1101, 1300, Baseline + direction * 40);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << direction;
+        EXPECT_EQ(r.kind, direction > 0 ? FaultKind::Open : FaultKind::Short);
+        EXPECT_EQ(r.onset, 1003) << direction;
+    }
+}
+
 // The top is where the deviation is at least half the peak's: a shelf at
 // exactly half the echo (20 of 40 counts) belongs to the top, so the walk
 // starts before it; a shelf one count lower does not, and the walk, starting
@@ -401,6 +421,123 @@ TEST(FaultSearch, ASlopeBeyond500EndsTheSearchAsAFailure) {
         t.a[599] = 40 + c.before;
         t.level(600, 700, 40 + c.step);
         EXPECT_EQ(t.search().end, c.end) << c.step;
+    }
+}
+
+// A launch whose slow tail is still 83 counts off the baseline at the window
+// start (50) and settles by sample 2100: stronger there than a far echo.
+struct TailTrace : Trace {
+    TailTrace() {
+        level(11, 19, Baseline + 100);
+        for (std::size_t i = 20; i <= 2100; ++i)
+            a[i] = Baseline + static_cast<std::int32_t>(
+                                  std::lround(90 * std::exp(-static_cast<double>(i - 20) / 400)));
+    }
+};
+
+// Behind the launch's tail an echo is found where it leaves the settled
+// trace, with its kind from the direction it leaves it in: a short's echo
+// runs the way the tail falls, and still is not taken for it.
+TEST(FaultSearch, TheEchoBehindTheLaunchsTailIsFound) {
+    for (const std::int32_t echo : {15, -15}) {
+        TailTrace t;
+        t.level(2500, 2699, Baseline + echo);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << echo;
+        EXPECT_EQ(r.kind, echo > 0 ? FaultKind::Open : FaultKind::Short) << echo;
+        EXPECT_EQ(r.onset, 2499) << echo;
+    }
+}
+
+// A pulse's echo ends in an edge of its own, here a count or four stronger
+// than the leading one (the trace dips below the baseline after it). The
+// leading edge counts from three quarters of the strongest change on: 15 of
+// 19 counts is the echo's start, 15 of 21 is not, and that trace's answer
+// lies on the trailing edge.
+TEST(FaultSearch, BehindTheLaunchTheLeadingEdgeOfAnEchoCounts) {
+    struct Case {
+        std::int32_t dip;
+        std::int32_t onset;
+    };
+    for (const Case& c : {Case{4, 2499}, Case{6, 2699}}) {
+        TailTrace t;
+        t.level(2500, 2699, Baseline + 15);
+        t.level(2700, 2799, Baseline - c.dip);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << c.dip;
+        EXPECT_EQ(r.onset, c.onset) << c.dip;
+    }
+}
+
+// Behind the launch as well, a slow echo's onset lies at the foot of its
+// edge: here a slow foot (0.3 counts a sample, its rounded slope 0) under a
+// steep rise. The walk from the steep part stops at the foot's top, 2559,
+// and goes on down to 2505, whose 10 samples before rose by one count.
+TEST(FaultSearch, BehindTheLaunchASlowEchoIsFoundAtTheFootOfItsEdge) {
+    TailTrace t;
+    for (std::int32_t i = 2500; i < 2560; ++i)
+        t.a[static_cast<std::size_t>(i)] = Baseline + 3 * (i - 2499) / 10;
+    for (std::int32_t i = 2560; i < 2570; ++i)
+        t.a[static_cast<std::size_t>(i)] = Baseline + 18 + 3 * (i - 2559);
+    t.level(2570, Instrument::WaveLength - 1, Baseline + 48);
+    const auto r = t.search();
+    EXPECT_EQ(r.end, SearchEnd::Found);
+    EXPECT_EQ(r.kind, FaultKind::Open);
+    EXPECT_EQ(r.onset, 2505);
+}
+
+// A damaged file's samples may lie anywhere in 32 bits: behind the launch
+// their differences do not overflow, and a slope past the histogram there
+// leaves the first look's "No Find" rather than turn it into a failure.
+TEST(FaultSearch, BehindTheLaunchExtremeSamplesLeaveNoFind) {
+    Trace t;
+    std::fill(t.a.begin(), t.a.end(), 0);
+    t.level(40, 60, INT32_MAX);
+    t.level(990, 999, INT32_MAX);
+    t.level(1000, 1100, -INT32_MAX);
+    EXPECT_EQ(t.search().end, SearchEnd::NoFind);
+}
+
+// Behind the launch only a change that stands clear of the noise is an echo:
+// twelve times the mean change over the window. On a trace that wanders by
+// a count either way an echo of 10 counts changes the trace by up to 12, 11.4
+// times the mean; one of 11 counts by up to 13, 12.3 times.
+TEST(FaultSearch, BehindTheLaunchAChangeWithinTheNoiseIsNoEcho) {
+    struct Case {
+        std::int32_t echo;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{10, SearchEnd::NoFind}, Case{11, SearchEnd::Found}}) {
+        TailTrace t;
+        for (std::size_t i = 20; i < Instrument::WaveLength; ++i)
+            t.a[i] += static_cast<std::int32_t>(((std::uint64_t{i} * 2654435761U) >> 7) % 3) - 1;
+        for (std::size_t i = 2500; i < 2700; ++i) t.a[i] += c.echo;
+        EXPECT_EQ(t.search().end, c.end) << c.echo;
+    }
+}
+
+// The launch's trailing edge that still falls into the window is passed
+// while the deviation falls, and no further: the window then starts at 53,
+// the first sample back on the baseline, and an echo whose onset lies 12
+// samples behind that counts; 11 do not.
+TEST(FaultSearch, BehindTheLaunchTheWindowStartsWhereItsTrailingEdgeEnds) {
+    struct Case {
+        std::size_t echo;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{66, SearchEnd::Found}, Case{65, SearchEnd::NoFind}}) {
+        Trace t;
+        t.level(11, 49, Baseline + 100);
+        t.a[50] = Baseline + 90;
+        t.a[51] = Baseline + 60;
+        t.a[52] = Baseline + 30;
+        // From 53 on the trace is back on the baseline.
+        t.level(c.echo, c.echo + 30, Baseline + 40);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, c.end) << c.echo;
+        if (c.end == SearchEnd::Found) {
+            EXPECT_EQ(r.onset, static_cast<std::int32_t>(c.echo) - 1);
+        }
     }
 }
 
@@ -444,6 +581,36 @@ TEST_F(HeldWave, WavesThatNeverAgreeFallBackToTheRunningMinimum) {
     // then 398, 397, 396, 395 bring no new minimum: the loop stops at 395.
     EXPECT_EQ(r.onset, 395 - 5);
     EXPECT_EQ(r.end, SearchEnd::Found);
+}
+
+// With a held wave there is no second look to stand in for the first: an
+// onset 12 samples past the window start (50) is found, 11 is not.
+TEST_F(HeldWave, TheOnsetMustLieTwelveSamplesPastTheWindowStart) {
+    struct Case {
+        std::size_t echo;
+        SearchEnd end;
+    };
+    for (const Case& c : {Case{63, SearchEnd::Found}, Case{62, SearchEnd::NoFind}}) {
+        t = Trace{};
+        t.in.methodStep = 1;
+        t.in.waveBShown = true;
+        t.level(c.echo, c.echo + 40, 150);
+        const auto r = t.search();
+        EXPECT_EQ(r.onset, static_cast<std::int32_t>(c.echo) - 1) << c.echo;
+        EXPECT_EQ(r.end, c.end) << c.echo;
+    }
+}
+
+// With a held wave the reference is the arc's own trace, not the launch's
+// tail: a difference that falls away right at the window start stays "No
+// Find", with no second look behind it (which would find the one at 900).
+TEST_F(HeldWave, ADifferenceAtTheWindowStartStaysNoFind) {
+    t.a[50] = Baseline + 100;
+    t.a[51] = Baseline + 70;
+    t.a[52] = Baseline + 40;
+    t.a[53] = Baseline + 10;
+    t.level(900, 950, Baseline + 22);
+    EXPECT_EQ(t.search().end, SearchEnd::NoFind);
 }
 
 TEST_F(HeldWave, TheAbortFlagEndsTheSearchBeforeTheKindIsShown) {
