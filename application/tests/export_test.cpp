@@ -338,7 +338,8 @@ TEST(ExportDiskCalls, EachCallFailingInTurnShowsTheUsbErrorAndLosesNothing) {
         fs::create_directory(rig.target());
         test_support::writeBytes((rig.target() / "2.tdr").string(), "earlier");
         rig.whenShown(kDiskReady, rig.ui.fileoutputok);
-        if (!fails) rig.whenShown(kFinished, rig.ui.fileoutputcancel);
+        // Pressed only if the export wrongly finishes, so the test cannot hang.
+        rig.whenShown(kFinished, rig.ui.fileoutputcancel);
         rig.exportFiles.run();
 
         EXPECT_EQ(calls.calls(),
