@@ -221,6 +221,37 @@ TEST_F(ExportTest, WaitsForTheDiskUntilItIsThere) {
     EXPECT_EQ(test_support::readBytes((rig.target() / "a.tdr").string()), "x");
 }
 
+// A disk that is there from its fourth look on, noting the clock at each look.
+class DiskAtFourthLook final : public services::RemovableDisk {
+  public:
+    DiskAtFourthLook(const form::VirtualEventLoop& loop, fs::path stick)
+        : loop_(loop), stick_(std::move(stick)) {}
+    std::optional<fs::path> mountedDisk() override {
+        looks.push_back(loop_.nowMs());
+        if (looks.size() < 4) return std::nullopt;
+        return stick_;
+    }
+    std::vector<std::uint64_t> looks;
+
+  private:
+    const form::VirtualEventLoop& loop_;
+    fs::path stick_;
+};
+
+// Each look reads the mount table: while waiting, one look every 200 ms, no
+// more and no fewer.
+TEST_F(ExportTest, WaitingForTheDiskLooksEvery200Ms) {
+    rig.writeWave("a.tdr", "x");
+    DiskAtFourthLook disk(rig.loop, stick);
+    ExportFiles exportFiles{*rig.state, rig.screen, rig.loop, rig.panel, disk, home.path(), {}};
+    rig.whenShown(kDiskReady, rig.ui.fileoutputcancel);
+    exportFiles.run();
+    ASSERT_EQ(disk.looks.size(), 4u);
+    const std::uint64_t first = disk.looks[0];
+    EXPECT_EQ(disk.looks,
+              (std::vector<std::uint64_t>{first, first + 200, first + 400, first + 600}));
+}
+
 TEST_F(ExportTest, CancelWhileWaitingForTheDiskLeavesTheScreenAsItWas) {
     fs::remove(stick);
     rig.writeWave("a.tdr", "x");
