@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cursor_fixture.h"
+#include "display/overlay_shift.h"
 
 namespace korvan::app::testing {
 namespace {
@@ -55,6 +56,40 @@ TEST_F(OverlayShiftTest, TheShiftStopsAtTheLargestCount) {
     loop.runFor(2000);
     EXPECT_EQ(state().OverlayShift, 32765);
     EXPECT_TRUE(keysIdle());
+}
+
+// Each limit from both sides: the largest count is reached but not passed, a
+// shift of exactly one step goes back to none, and only the pulse-current
+// method has an overlay to shift.
+TEST(OverlayShiftLimits, TheLargestCountIsReachedAndOneStepGoesBackToNone) {
+    Instrument s;
+    s.Method = 3;
+    s.MoveStep = 5;
+    int drawings = 0, stops = 0;
+    const OverlayHooks hooks{.Drawing = [&] { ++drawings; }, .StopMove = [&] { ++stops; }};
+    s.OverlayShift = 32762;
+    OverlayShiftLeft(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 32767);
+    EXPECT_EQ(stops, 0);
+    OverlayShiftLeft(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 32767);
+    EXPECT_EQ(stops, 1);
+    s.OverlayShift = 5;
+    OverlayShiftRight(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 0);
+    s.OverlayShift = 4;
+    OverlayShiftRight(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 4);
+    EXPECT_EQ(drawings, 3);
+    for (const std::int16_t method : {1, 2}) {
+        SCOPED_TRACE(method);
+        s.Method = method;
+        s.OverlayShift = 5;
+        OverlayShiftLeft(s, hooks);
+        OverlayShiftRight(s, hooks);
+        EXPECT_EQ(s.OverlayShift, 5);
+        EXPECT_EQ(drawings, 3);
+    }
 }
 
 }  // namespace
