@@ -459,6 +459,51 @@ TEST_F(WaveBrowserTest, AStoredRangeOf50Becomes400OnOpeningAnd200AtTheOpeningRea
     EXPECT_EQ(screen("lblcablelength").caption(), "400");
 }
 
+// 100 m is the shortest range a file keeps; one metre less takes the range
+// of the path that reads it: 200 m at the opening read, 400 m for the preview
+// and on OK.
+TEST_F(WaveBrowserTest, AStoredRangeOf100IsKeptAndOf99Replaced) {
+    const struct {
+        std::int32_t stored, opening, preview, ok;
+    } cases[] = {{99, 200, 400, 400}, {100, 100, 100, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        put("a.tdr", shot(1, c.stored));
+        browser.OpenWaveBrowser();
+        EXPECT_EQ(s.LScope, c.opening);
+        browser.PreviewWaveFile();
+        EXPECT_EQ(s.LScope, c.preview);
+        EXPECT_EQ(screen("lblcablelength").caption(), std::to_string(c.preview));
+        browser.ConfirmWaveBrowser();
+        EXPECT_EQ(s.LScope, c.ok);
+        EXPECT_EQ(screen("lblcablelength").caption(), std::to_string(c.ok));
+        EXPECT_TRUE(shown().empty());
+    }
+}
+
+// A file of two columns (without the spare word) opens like one of three.
+TEST_F(WaveBrowserTest, AFileOfTwoColumnsOpens) {
+    const std::string three = fileText(shot(1, 640));
+    std::string two;
+    std::size_t start = three.find("\r\n") + 2;
+    two = three.substr(0, start);
+    while (start < three.size()) {
+        const std::size_t end = three.find("\r\n", start);
+        const std::string line = three.substr(start, end - start);
+        two += line.substr(0, line.rfind(',')) + "\r\n";
+        start = end + 2;
+    }
+    put("a.tdr", two);
+    browser.OpenWaveBrowser();
+    EXPECT_EQ(s.FileColumns, 2);
+    browser.ConfirmWaveBrowser();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(s.FileLoaded);
+    EXPECT_EQ(mainDraws, 1);
+    EXPECT_EQ(s.WaveA[10], 100);
+    EXPECT_EQ(s.WaveA[11], 200);
+}
+
 TEST_F(WaveBrowserTest, AFileOf625NanosecondSamplesIsShownOverItsWholeRange) {
     // Range 1000 m at 160 m/us: 1000 samples at 12.5 ns, 2000 at 6.25 ns.
     wf::WaveRecord r = shot(1, 1000);
@@ -506,6 +551,8 @@ TEST(FileVelocityText, AtLeastTwoDigitsHalvesAwayFromZero) {
     EXPECT_EQ(fileVelocityText(0), "160");
     EXPECT_EQ(fileVelocityText(5), "05");
     EXPECT_EQ(fileVelocityText(163.5), "164");
+    EXPECT_EQ(fileVelocityText(-5), "-05");
+    EXPECT_EQ(fileVelocityText(-163.5), "-164");
 }
 
 // A damaged file through each entry point: the message, its title, and the
