@@ -416,6 +416,18 @@ TEST_F(WaveBrowserTest, AnEmptyFolderShowsAnEmptyListAndOkLeaves) {
     EXPECT_EQ(mainDraws, 0);
 }
 
+// With no file listed, Delete has nothing to take: OK leaves the browser as
+// it does without Delete.
+TEST_F(WaveBrowserTest, DeleteInAnEmptyFolderTakesNothingAndOkLeaves) {
+    browser.OpenWaveBrowser();
+    browser.DeleteFile();
+    browser.ConfirmWaveBrowser();
+    EXPECT_FALSE(s.DeletePending);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_FALSE(screen("wavefilelist").visible());
+    EXPECT_TRUE(screen("cmdSelect", 5).visible());
+}
+
 TEST_F(WaveBrowserTest, OkOpensTheFileAlignedRoundedAndDrawn) {
     put("a.tdr", shot(1, 640, 235.57));
     browser.OpenWaveBrowser();
