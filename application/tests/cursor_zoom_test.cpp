@@ -32,7 +32,9 @@ class OverlayShiftTest : public CursorFixture {
   protected:
     void SetUp() override {
         CursorFixture::SetUp();
-        while (state().Method != 3) press(MenuButton::Method);
+        for (int presses = 0; presses < 3 && state().Method != 3; ++presses)
+            press(MenuButton::Method);
+        ASSERT_EQ(state().Method, 3) << "the method button never reached pulse current";
         press(MenuButton::WaveB);  // "X轴法": the keys shift the overlay
         state().MoveStep = 5;
     }
