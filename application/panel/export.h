@@ -29,6 +29,7 @@ inline constexpr std::uint32_t DiskLookIntervalMs = 200;
 
 class ExportFiles {
   public:
+    // The copies and the folders' flushes reach the disk through `diskCalls`.
     ExportFiles(Instrument& state, MainScreen& screen, form::EventLoop& loop, ConfirmPanel& panel,
                 services::RemovableDisk& disk, std::string appFolder, LogSink log,
                 wavefile::DiskCalls& diskCalls = wavefile::systemDiskCalls());
