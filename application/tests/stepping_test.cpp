@@ -237,6 +237,7 @@ TEST_F(StepKeysTest, OnlyTheUpKeyCountsAsActivityAndBothTurnRedWhileHeld) {
     EXPECT_EQ(s.MenuTime, stamped);
     control("cmdUp").click();
     EXPECT_GT(s.MenuTime, stamped);
+    EXPECT_EQ(s.MenuTime, loop.timeOfDay());  // the moment of the press
     for (const char* key : {"cmdUp", "cmdDown"}) {
         control(key).mouseDown(form::MouseButton::Left, 1, 1);
         EXPECT_EQ(control(key).backColor(), form::colors::Red) << key;
