@@ -41,13 +41,14 @@ Bilingual messageFor(SaveProblem problem) {
 }  // namespace
 
 FrmSaveFile::FrmSaveFile(form::Desktop& desktop, MainScreen& main, Instrument& state,
-                         std::string appFolder, LogSink log)
+                         std::string appFolder, LogSink log, wavefile::DiskCalls& disk)
     : DesignedForm(saveDialogForm(), saveDialogLayout(), desktop.loop()),
       desktop_(desktop),
       main_(main),
       state_(state),
       appFolder_(std::move(appFolder)),
-      log_(std::move(log)) {
+      log_(std::move(log)),
+      disk_(disk) {
     for (int i = 0; i < kSaveDialogKeys; ++i)
         (*this)("cmdKey", i).onClick = [this, i] { cmdKey_Click(i); };
     (*this)("cmdCancle").onClick = [this] { cmdCancle_Click(); };
@@ -109,7 +110,7 @@ void FrmSaveFile::OKButton_Click() {
         return;
     }
     const SaveOutcome outcome =
-        SaveNewFiles(state_, automaticName(), main_.ui().lbltestdate.caption(), appFolder_);
+        SaveNewFiles(state_, automaticName(), main_.ui().lbltestdate.caption(), appFolder_, disk_);
     if (!outcome.ok()) {
         refuse(outcome.problem, outcome.detail);
         return;

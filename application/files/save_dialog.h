@@ -22,8 +22,9 @@ class FrmSaveFile : public form::DesignedForm {
     // Builds the dialog hidden and makes it known to the desktop, so that the
     // automation socket reaches its controls as "frmSaveFile.cmdKey(10)". The
     // desktop keeps a reference: it must not be used after the dialog is gone.
+    // The save writes and flushes through `disk`.
     FrmSaveFile(form::Desktop& desktop, MainScreen& main, Instrument& state, std::string appFolder,
-                LogSink log);
+                LogSink log, wavefile::DiskCalls& disk = wavefile::systemDiskCalls());
 
     // Loads the dialog as the operator first sees it (no characters added,
     // the extension of the method, texts of the interface language, centred
@@ -53,6 +54,7 @@ class FrmSaveFile : public form::DesignedForm {
     Instrument& state_;
     std::string appFolder_;
     LogSink log_;
+    wavefile::DiskCalls& disk_;
 };
 
 }  // namespace korvan::app

@@ -83,12 +83,14 @@ bool staysInWaveFolder(const std::string& name) {
 }
 
 SaveOutcome SaveNewFiles(Instrument& state, const std::string& fileName,
-                         const std::string& testDate, const std::string& appFolder) {
+                         const std::string& testDate, const std::string& appFolder,
+                         wavefile::DiskCalls& disk) {
     if (!staysInWaveFolder(fileName))
         return {SaveProblem::NameLeavesFolder, "refused name \"" + fileName + "\""};
     const std::filesystem::path target =
         std::filesystem::path(appFolder) / WaveFolderName / fileName;
-    const wavefile::SaveResult result = wavefile::saveWaveFile(target, recordOf(state, testDate));
+    const wavefile::SaveResult result =
+        wavefile::saveWaveFile(target, recordOf(state, testDate), disk);
     if (!result.ok()) return {problemOf(result.failure), target.string() + ": " + result.detail};
     state.TestDate = testDate;
     state.SaveFileName = target.string();

@@ -11,6 +11,7 @@
 
 #include "core/instrument.h"
 #include "form/event_loop.h"
+#include "wavefile/disk_calls.h"
 
 namespace korvan::app {
 
@@ -61,6 +62,7 @@ struct SaveOutcome {
 // argument, not from SaveFileName, so a refused or failed save leaves the
 // name of the last saved file in place.
 SaveOutcome SaveNewFiles(Instrument& state, const std::string& fileName,
-                         const std::string& testDate, const std::string& appFolder);
+                         const std::string& testDate, const std::string& appFolder,
+                         wavefile::DiskCalls& disk = wavefile::systemDiskCalls());
 
 }  // namespace korvan::app

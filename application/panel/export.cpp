@@ -21,7 +21,7 @@ constexpr const char* AllFiles = "*.*";
 
 ExportFiles::ExportFiles(Instrument& state, MainScreen& screen, form::EventLoop& loop,
                          ConfirmPanel& panel, services::RemovableDisk& disk, std::string appFolder,
-                         LogSink log)
+                         LogSink log, wavefile::DiskCalls& diskCalls)
     : state_(state),
       screen_(screen),
       ui_(screen.ui()),
@@ -29,7 +29,8 @@ ExportFiles::ExportFiles(Instrument& state, MainScreen& screen, form::EventLoop&
       panel_(panel),
       disk_(disk),
       waveFolder_(fs::path(appFolder) / WaveFolderName),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      diskCalls_(diskCalls) {}
 
 void ExportFiles::run() {
     ui_.cmdSelect[MenuButton::Difference].setVisible(false);
@@ -101,7 +102,7 @@ bool ExportFiles::copyAll(const fs::path& target) {
     const std::vector<std::string> names = ui_.File1.entries();
     const double count = static_cast<double>(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!copyReplacing(waveFolder_ / names[i], target / names[i], why)) {
+        if (!copyReplacing(waveFolder_ / names[i], target / names[i], why, diskCalls_)) {
             showError(why);
             return false;
         }
@@ -112,7 +113,8 @@ bool ExportFiles::copyAll(const fs::path& target) {
     // Every copy flushed its file and the folder; the folder's own entry on
     // the disk is flushed once more, so a stick pulled after "Finish!" keeps
     // a folder made by this export.
-    if (!syncFolder(target, why) || !syncFolder(target.parent_path(), why)) {
+    if (!syncFolder(target, why, diskCalls_) ||
+        !syncFolder(target.parent_path(), why, diskCalls_)) {
         showError(why);
         return false;
     }

@@ -15,6 +15,7 @@
 #include "form/event_loop.h"
 #include "panel/confirm_panel.h"
 #include "services/removable_disk.h"
+#include "wavefile/disk_calls.h"
 
 namespace korvan::app {
 
@@ -28,8 +29,10 @@ inline constexpr std::uint32_t DiskLookIntervalMs = 200;
 
 class ExportFiles {
   public:
+    // The copies and the folders' flushes reach the disk through `diskCalls`.
     ExportFiles(Instrument& state, MainScreen& screen, form::EventLoop& loop, ConfirmPanel& panel,
-                services::RemovableDisk& disk, std::string appFolder, LogSink log);
+                services::RemovableDisk& disk, std::string appFolder, LogSink log,
+                wavefile::DiskCalls& diskCalls = wavefile::systemDiskCalls());
 
     // The action of button 14, after the menu's prologue.
     void run();
@@ -51,6 +54,7 @@ class ExportFiles {
     services::RemovableDisk& disk_;
     std::filesystem::path waveFolder_;
     LogSink log_;
+    wavefile::DiskCalls& diskCalls_;
 };
 
 }  // namespace korvan::app

@@ -47,19 +47,20 @@ bool makeExportFolder(const std::filesystem::path& folder, std::string& why) {
 }
 
 bool copyReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
-                   std::string& why) {
+                   std::string& why, wavefile::DiskCalls& disk) {
     std::string bytes;
     if (!readWhole(source, bytes, why)) return false;
-    const wavefile::SaveResult result = wavefile::replaceFile(target, bytes);
+    const wavefile::SaveResult result = wavefile::replaceFile(target, bytes, disk);
     if (!result.ok()) return failed(why, target.string() + ": " + result.detail);
+    if (!result.warning.empty()) return failed(why, target.string() + ": " + result.warning);
     return true;
 }
 
-bool syncFolder(const std::filesystem::path& folder, std::string& why) {
+bool syncFolder(const std::filesystem::path& folder, std::string& why, wavefile::DiskCalls& disk) {
     const wavefile::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return failed(why, "opening " + folder.string() + ": " + std::strerror(errno));
-    if (::fsync(dir.get()) != 0)
+    if (disk.flushFolder(dir.get()) != 0)
         return failed(why, "flushing " + folder.string() + ": " + std::strerror(errno));
     return true;
 }

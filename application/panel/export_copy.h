@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "wavefile/disk_calls.h"
+
 namespace korvan::app {
 
 // Makes `folder` when it is missing. False, with the reason in `why`, when
@@ -14,11 +16,13 @@ namespace korvan::app {
 bool makeExportFolder(const std::filesystem::path& folder, std::string& why);
 
 // Copies `source` to `target`, replacing an earlier file of that name whole or
-// not at all. False, with the reason in `why`, on any failure.
+// not at all, writing and flushing through `disk`. False, with the reason in
+// `why`, on any failure, a failed flush of the folder after the rename
+// included: a disk that fails a flush may not hold what it was given.
 bool copyReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
-                   std::string& why);
+                   std::string& why, wavefile::DiskCalls& disk);
 
 // Flushes the folder's entries (names made, replaced) to the disk.
-bool syncFolder(const std::filesystem::path& folder, std::string& why);
+bool syncFolder(const std::filesystem::path& folder, std::string& why, wavefile::DiskCalls& disk);
 
 }  // namespace korvan::app

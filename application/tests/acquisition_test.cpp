@@ -391,6 +391,28 @@ TEST_F(AcquisitionTest, StableArcWithAHeldWaveKeepsTheOnsetWithinTwoOfTheHeldOne
     }
 }
 
+// With wave B held and no onset of its own, the recording takes the held
+// onset's shift, c - 10. The largest that leaves a sample of the recording on
+// the screen is 65545 - 10 = 65535: the recording's last sample, from the
+// start on. One more would show nothing of it, so it is not drawn.
+TEST_F(AcquisitionTest, AHeldOnsetFurtherThanTheRecordingIsNotDrawn) {
+    Samples raw(Instrument::WaveLength, 128);  // no onset within the search
+    raw[65535] = 7;
+    s.Method = 2;
+    s.WaveBShown = FlagTrue;
+    for (const std::int32_t held : {65545, 65546}) {
+        SCOPED_TRACE("held onset " + std::to_string(held));
+        s.ArcOnset = held;
+        s.WaveA.assign(Instrument::WaveLength, 99);
+        drawnAtMs.clear();
+        passOnWaveRaw(raw);
+        const bool drawn = held == 65545;
+        EXPECT_EQ(drawnAtMs.size(), drawn ? 1u : 0u);
+        EXPECT_EQ(s.WaveA[0], drawn ? 7 : 99);
+        EXPECT_EQ(s.WaveA[65535], drawn ? 7 : 99);
+    }
+}
+
 TEST_F(AcquisitionTest, StableArcWithoutAHeldWaveRemembersTheOnset) {
     s.Method = 2;
     s.WaveBShown = FlagFalse;

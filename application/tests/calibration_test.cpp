@@ -97,9 +97,23 @@ TEST(CalibrationFileReadTest, KeepsEveryRecordInOrder) {
     EXPECT_EQ(read.records[1].value, (std::array<std::int16_t, 4>{5, 6, 7, 8}));
 }
 
+// The line named is the file's own, whatever its line ends: CR LF is one
+// break, and a line end inside quotes belongs to its text but still counts.
 TEST(CalibrationFileReadTest, ErrorNamesTheLine) {
-    const CalibrationRead read = parseCalibration("a,1,b,2,c,3,d,4\na,5,b,six,c,7,d,8\n");
-    EXPECT_NE(read.error.find("line 2"), std::string::npos) << read.error;
+    const struct {
+        const char* bytes;
+        const char* line;
+    } cases[] = {
+        {"a,1,b,2,c,3,d,4\na,5,b,six,c,7,d,8\n", "line 2:"},
+        {"a,1,b,2,c,3,d,4\r\na,5,b,six,c,7,d,8\r\n", "line 2:"},
+        {"a,1,b,2,c,3,d,4\r\n\r\na,5,b,6,c,7,d,x\r\n", "line 3:"},
+        {"a,1,b,2,c,3,d,4\ra,5,b,six,c,7,d,8\r", "line 2:"},
+        {"\"two\nlines\",1,b,2,c,3,d,4\na,5,b,six,c,7,d,8\n", "line 3:"},
+    };
+    for (const auto& c : cases) {
+        const CalibrationRead read = parseCalibration(c.bytes);
+        EXPECT_EQ(read.error.rfind(c.line, 0), 0u) << c.bytes << ": " << read.error;
+    }
 }
 
 // The stable-arc method takes the settings coefficient of the cable in use.

@@ -132,8 +132,9 @@ TEST_F(CursorKeysTest, ArrowKeysMoveTheActiveCursorWithoutLimits) {
     EXPECT_EQ(state().T2, 243);
     state().MenuTime = 0;
     for (int i = 0; i < 300; ++i) ui().picmain.keyDown(form::keys::Left);
-    EXPECT_EQ(state().T2, -57);  // past the start cursor and the edge
-    EXPECT_GT(state().MenuTime, 0);
+    EXPECT_EQ(state().T2, -57);                     // past the start cursor and the edge
+    EXPECT_EQ(state().MenuTime, loop.timeOfDay());  // stamped by the keys just now
+    EXPECT_EQ(state().MenuTick, loop.tickCount());
     EXPECT_EQ(state().T1, 11);
 }
 

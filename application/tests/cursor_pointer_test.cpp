@@ -108,6 +108,73 @@ TEST_F(CursorPointerTest, APressWithinThreeUnitsMovesTheActiveCursorThere) {
     EXPECT_EQ(state().T2, 1002);
 }
 
+// Every reach holds at its limit and ends just past it. The shares are exact
+// in binary at these places: 212.5 / 1062.5 = 20 %, 50 / 1250 = 4 %,
+// 75 / 1250 = 6 %.
+TEST_F(CursorPointerTest, EachReachHoldsAtItsLimitAndEndsJustPastIt) {
+    showCursorsAt(2000, 500, 1000);
+    state().StartCursorOn = FlagTrue;
+    state().EndCursorOn = FlagFalse;
+    ui().picmain.mouseDown(MouseButton::Left, 503, 0);  // a press 3 units away
+    EXPECT_EQ(state().T1, 503);
+    ui().picmain.mouseDown(MouseButton::Left, 506.5, 0);  // 3.5 units away
+    EXPECT_EQ(state().T1, 503);
+
+    showCursorsAt(2000, 850, 1010);
+    state().StartCursorOn = FlagFalse;
+    state().EndCursorOn = FlagTrue;
+    hover(1062.5);  // the start cursor at 20 % of the pointer's x
+    EXPECT_EQ(state().StartCursorOn, FlagTrue);
+
+    showCursorsAt(2000, 100, 1200);
+    state().EndCursorOn = FlagFalse;
+    hover(1250);  // the end cursor at 4 %
+    EXPECT_EQ(state().EndCursorOn, FlagTrue);
+    EXPECT_EQ(ui().picmain.mousePointer(), MousePointer::SizeWE);
+
+    showCursorsAt(2000, 500, 1175);
+    state().StartCursorOn = FlagFalse;
+    state().EndCursorOn = FlagTrue;
+    drag(1250);  // the end cursor dragged from 6 % away
+    EXPECT_EQ(state().T2, 1250);
+    showCursorsAt(2000, 500, 1175);
+    state().StartCursorOn = FlagFalse;
+    state().EndCursorOn = FlagTrue;
+    drag(1251);  // 6.07 %: too far to take it
+    EXPECT_EQ(state().T2, 1175);
+}
+
+// A drag puts the start cursor no further left than x = 11.
+TEST_F(CursorPointerTest, TheStartCursorIsDraggedNoFurtherLeftThan11) {
+    showCursorsAt(2000, 500, 1000);
+    hover(520);
+    drag(10);
+    EXPECT_EQ(state().T1, 500);
+    drag(11);
+    EXPECT_EQ(state().T1, 11);
+}
+
+// The marker is grabbed within 3 units, and a press places it only inside
+// +-110 of the middle.
+TEST_F(CursorPointerTest, TheMarkerIsGrabbedWithinThreeUnitsAndPlacedInsideItsRange) {
+    form::Surface& picmain = ui().picmain;
+    picmain.mouseMove(MouseButton::None, 100, 0);
+    picmain.mouseDown(MouseButton::Left, 100, 0);  // the marker now at 0
+    ASSERT_EQ(state().MarkerLevel, 0);
+    picmain.mouseMove(MouseButton::None, 100, 3);
+    EXPECT_EQ(state().MarkerGrab, FlagTrue);
+    picmain.mouseMove(MouseButton::None, 100, 3.5);
+    EXPECT_EQ(state().MarkerGrab, FlagFalse);
+
+    for (int y = 2; y <= 108; y += 2) picmain.mouseMove(MouseButton::Left, 100, y);
+    ASSERT_EQ(state().MarkerLevel, 108);
+    picmain.mouseMove(MouseButton::None, 100, 108);
+    picmain.mouseDown(MouseButton::Left, 100, 110);
+    EXPECT_EQ(state().MarkerLevel, 108);
+    picmain.mouseDown(MouseButton::Left, 100, 109);
+    EXPECT_EQ(state().MarkerLevel, 109);
+}
+
 TEST_F(CursorPointerTest, WithTheSettingNoHoverAndDragDoNothingButAPressStillMoves) {
     state().MouseCursorMode = "NO";
     showCursorsAt(2000, 500, 1000);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cursor_fixture.h"
+#include "display/overlay_shift.h"
 
 namespace korvan::app::testing {
 namespace {
@@ -31,7 +32,9 @@ class OverlayShiftTest : public CursorFixture {
   protected:
     void SetUp() override {
         CursorFixture::SetUp();
-        while (state().Method != 3) press(MenuButton::Method);
+        for (int presses = 0; presses < 3 && state().Method != 3; ++presses)
+            press(MenuButton::Method);
+        ASSERT_EQ(state().Method, 3) << "the method button never reached pulse current";
         press(MenuButton::WaveB);  // "X轴法": the keys shift the overlay
         state().MoveStep = 5;
     }
@@ -55,6 +58,40 @@ TEST_F(OverlayShiftTest, TheShiftStopsAtTheLargestCount) {
     loop.runFor(2000);
     EXPECT_EQ(state().OverlayShift, 32765);
     EXPECT_TRUE(keysIdle());
+}
+
+// Each limit from both sides: the largest count is reached but not passed, a
+// shift of exactly one step goes back to none, and only the pulse-current
+// method has an overlay to shift.
+TEST(OverlayShiftLimits, TheLargestCountIsReachedAndOneStepGoesBackToNone) {
+    Instrument s;
+    s.Method = 3;
+    s.MoveStep = 5;
+    int drawings = 0, stops = 0;
+    const OverlayHooks hooks{.Drawing = [&] { ++drawings; }, .StopMove = [&] { ++stops; }};
+    s.OverlayShift = 32762;
+    OverlayShiftLeft(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 32767);
+    EXPECT_EQ(stops, 0);
+    OverlayShiftLeft(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 32767);
+    EXPECT_EQ(stops, 1);
+    s.OverlayShift = 5;
+    OverlayShiftRight(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 0);
+    s.OverlayShift = 4;
+    OverlayShiftRight(s, hooks);
+    EXPECT_EQ(s.OverlayShift, 4);
+    EXPECT_EQ(drawings, 3);
+    for (const std::int16_t method : {1, 2}) {
+        SCOPED_TRACE(method);
+        s.Method = method;
+        s.OverlayShift = 5;
+        OverlayShiftLeft(s, hooks);
+        OverlayShiftRight(s, hooks);
+        EXPECT_EQ(s.OverlayShift, 5);
+        EXPECT_EQ(drawings, 3);
+    }
 }
 
 }  // namespace

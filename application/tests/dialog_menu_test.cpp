@@ -71,7 +71,9 @@ TEST_F(DialogMenuTest, PulseWidthButtonOpensTheDelayDialogOnlyInThePulseCurrentM
     press(MenuButton::PulseWidth);
     EXPECT_FALSE(dialog("frmDelay").shown());
     EXPECT_TRUE(ui().cmdUp.visible());
-    while (app->state().Method != 3) press(MenuButton::Method);
+    for (int presses = 0; presses < 3 && app->state().Method != 3; ++presses)
+        press(MenuButton::Method);
+    ASSERT_EQ(app->state().Method, 3) << "the method button never reached pulse current";
     press(MenuButton::PulseWidth);
     EXPECT_TRUE(dialog("frmDelay").shown());
     EXPECT_FALSE(ui().cmdUp.visible());
@@ -103,7 +105,9 @@ TEST_F(DialogMenuTest, VelocityListOpensInTheFirstTwoMethodsAndItsOkPressesTheEn
     EXPECT_TRUE(selects(app->state().WorkSelect, MenuButton::EndCursor));
     EXPECT_EQ(ui().cmdSelect[MenuButton::EndCursor].backColor(), form::colors::Red);
 
-    while (app->state().Method != 3) press(MenuButton::Method);
+    for (int presses = 0; presses < 3 && app->state().Method != 3; ++presses)
+        press(MenuButton::Method);
+    ASSERT_EQ(app->state().Method, 3) << "the method button never reached pulse current";
     press(MenuButton::VelocityList);
     EXPECT_FALSE(dialog("VelocitySet").shown());
 }

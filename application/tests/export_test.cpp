@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/main_screen.h"
@@ -16,6 +17,7 @@
 #include "services/removable_disk.h"
 #include "test_support/private_tmpfs.h"
 #include "test_support/temp_folder.h"
+#include "wavefile/fake_disk_calls.h"
 
 namespace korvan::app {
 namespace {
@@ -33,8 +35,9 @@ constexpr const char* kUsbError = "USB出错-可能U盘损坏！";
 // scripted with whenShown: each waits on the virtual clock for the panel to
 // reach a text, notes what the screen shows then, and presses a button.
 struct ExportRig {
-    ExportRig(const std::string& home, const fs::path& stick)
-        : waveFolder(fs::path(home) / "wave"), disk(stick) {
+    ExportRig(const std::string& home, const fs::path& stick,
+              wavefile::DiskCalls& calls = wavefile::systemDiskCalls())
+        : waveFolder(fs::path(home) / "wave"), disk(stick), diskCalls(calls) {
         panel.connect();
         ui.picCopyFileBar.addObserver([this](form::Control& bar, form::Change change) {
             if (change == form::Change::Geometry) barWidths.push_back(bar.width());
@@ -68,13 +71,15 @@ struct ExportRig {
     fs::path disk;
     services::FolderDisk folderDisk{disk};
     std::vector<std::string> log;
+    wavefile::DiskCalls& diskCalls;
     ExportFiles exportFiles{*state,
                             screen,
                             loop,
                             panel,
                             folderDisk,
                             waveFolder.parent_path().string(),
-                            [this](const std::string& l) { log.push_back(l); }};
+                            [this](const std::string& l) { log.push_back(l); },
+                            diskCalls};
     std::vector<int> barWidths;
 };
 
@@ -216,6 +221,37 @@ TEST_F(ExportTest, WaitsForTheDiskUntilItIsThere) {
     EXPECT_EQ(test_support::readBytes((rig.target() / "a.tdr").string()), "x");
 }
 
+// A disk that is there from its fourth look on, noting the clock at each look.
+class DiskAtFourthLook final : public services::RemovableDisk {
+  public:
+    DiskAtFourthLook(const form::VirtualEventLoop& loop, fs::path stick)
+        : loop_(loop), stick_(std::move(stick)) {}
+    std::optional<fs::path> mountedDisk() override {
+        looks.push_back(loop_.nowMs());
+        if (looks.size() < 4) return std::nullopt;
+        return stick_;
+    }
+    std::vector<std::uint64_t> looks;
+
+  private:
+    const form::VirtualEventLoop& loop_;
+    fs::path stick_;
+};
+
+// Each look reads the mount table: while waiting, one look every 200 ms, no
+// more and no fewer.
+TEST_F(ExportTest, WaitingForTheDiskLooksEvery200Ms) {
+    rig.writeWave("a.tdr", "x");
+    DiskAtFourthLook disk(rig.loop, stick);
+    ExportFiles exportFiles{*rig.state, rig.screen, rig.loop, rig.panel, disk, home.path(), {}};
+    rig.whenShown(kDiskReady, rig.ui.fileoutputcancel);
+    exportFiles.run();
+    ASSERT_EQ(disk.looks.size(), 4u);
+    const std::uint64_t first = disk.looks[0];
+    EXPECT_EQ(disk.looks,
+              (std::vector<std::uint64_t>{first, first + 200, first + 400, first + 600}));
+}
+
 TEST_F(ExportTest, CancelWhileWaitingForTheDiskLeavesTheScreenAsItWas) {
     fs::remove(stick);
     rig.writeWave("a.tdr", "x");
@@ -295,6 +331,66 @@ std::string failedExportToSmallDisk(const char* options, bool readOnly) {
         rig.ui.fileoutputcancel.click();
         return rig.ui.fileoutput.visible() ? "cancel left the panel up" : "";
     });
+}
+
+// The files and their bytes in a folder, temporary files included.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = test_support::readBytes(e.path().string());
+    return files;
+}
+
+// Every copy is written, flushed, renamed over any earlier copy and its
+// folder flushed; at the end the stick's two folders are flushed once more.
+// Each of those calls failing in turn stops the export with the USB error:
+// the copies made before stay whole, an earlier copy not yet replaced stays as
+// it was, and no temporary file is left.
+TEST(ExportDiskCalls, EachCallFailingInTurnShowsTheUsbErrorAndLosesNothing) {
+    const std::vector<std::string> order{
+        "write temporary",   "flush temporary",   "rename temporary to 1.tdr", "flush folder wave",
+        "write temporary",   "flush temporary",   "rename temporary to 2.tdr", "flush folder wave",
+        "flush folder wave", "flush folder stick"};
+    const std::map<std::string, std::string> before{{"2.tdr", "earlier"}},
+        firstCopied{{"1.tdr", "one"}, {"2.tdr", "earlier"}},
+        bothCopied{{"1.tdr", "one"}, {"2.tdr", "two"}};
+    for (std::size_t failing = 0; failing <= order.size(); ++failing) {
+        const bool fails = failing < order.size();
+        SCOPED_TRACE(fails ? order[failing] + " (call " + std::to_string(failing) + ")"
+                           : "no failure");
+        TempFolder home;
+        const fs::path stick = fs::path(home.path()) / "stick";
+        fs::create_directory(stick);
+        wavefile::FakeDiskCalls calls;
+        if (fails) calls.failCall(failing, EIO);
+        ExportRig rig(home.path(), stick, calls);
+        rig.writeWave("1.tdr", "one");
+        rig.writeWave("2.tdr", "two");
+        fs::create_directory(rig.target());
+        test_support::writeBytes((rig.target() / "2.tdr").string(), "earlier");
+        rig.whenShown(kDiskReady, rig.ui.fileoutputok);
+        // Pressed only if the export wrongly finishes, so the test cannot hang.
+        rig.whenShown(kFinished, rig.ui.fileoutputcancel);
+        rig.exportFiles.run();
+
+        EXPECT_EQ(calls.calls(),
+                  std::vector<std::string>(order.begin(),
+                                           order.begin() + (fails ? failing + 1 : order.size())));
+        EXPECT_EQ(filesIn(rig.target()), failing < 3   ? before
+                                         : failing < 7 ? firstCopied
+                                                       : bothCopied);
+        EXPECT_EQ(filesIn(rig.waveFolder), bothCopied);
+        if (!fails) {
+            expectPanelClosed(rig);
+            EXPECT_TRUE(rig.log.empty());
+            continue;
+        }
+        EXPECT_EQ(checkErrorScreen(rig.ui), "");
+        ASSERT_EQ(rig.log.size(), 1u);
+        EXPECT_NE(rig.log[0].find("Input/output error"), std::string::npos) << rig.log[0];
+        rig.ui.fileoutputcancel.click();
+        expectPanelClosed(rig);
+    }
 }
 
 TEST(ExportDisks, AFullDiskStopsWithTheUsbErrorAndLosesNothing) {

@@ -83,6 +83,19 @@ TEST_F(FindFaultTest, TheWordsFollowTheInterfaceLanguage) {
     }
 }
 
+// The search presses the end-cursor button; when that press opens the zoom
+// window (the cycle's next step is the zoom), it presses once more, so the
+// found fault is shown without the zoom.
+TEST_F(FindFaultTest, APressThatOpensTheZoomIsFollowedByASecondOne) {
+    shortAt(600);
+    app->state().EndCursorStep = 1;  // the next press opens the zoom
+    control("lblFaultType").click();
+    EXPECT_EQ(word(), "短路故障");
+    EXPECT_FALSE(control("picZoom").visible());
+    EXPECT_EQ(app->state().EndCursorStep, 3);
+    EXPECT_DOUBLE_EQ(endCursor(), 600);
+}
+
 TEST_F(FindFaultTest, NoFindLeavesTheEndCursorIndexAsItWas) {
     control("lblFaultType").click();
     EXPECT_EQ(word(), "没有找到故障点");

@@ -40,7 +40,10 @@ class MenuFixture : public ::testing::Test {
     }
     // Makes Method the given one by the method button itself, as an operator would.
     void selectMethod(int method) {
-        while (state.Method != method) press(0);
+        // The button cycles through the three methods: a fourth press would
+        // mean it never reaches this one, and the test must fail, not hang.
+        for (int presses = 0; presses < 3 && state.Method != method; ++presses) press(0);
+        ASSERT_EQ(state.Method, method) << "the method button never reached it";
         calls.clear();
     }
     int count(const std::string& name) const {

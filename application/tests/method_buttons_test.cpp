@@ -256,8 +256,8 @@ TEST_F(MethodButtonsTest, WaveAWaitsAtMostFiveSecondsForThePreviousShotLettingEv
     std::uint64_t start = loop.nowMs();
     press(5);
     EXPECT_TRUE(eventRan);
-    EXPECT_GE(armedAt - start, PreviousShotWaitMs);
-    EXPECT_LT(armedAt - start, PreviousShotWaitMs + 50);
+    // On the virtual clock the wait ends on the very millisecond it reaches 5 s.
+    EXPECT_EQ(armedAt - start, PreviousShotWaitMs);
     EXPECT_EQ(button(5).tag(), "OK");
 
     // The fault search of the previous shot ends the wait early.
@@ -265,14 +265,13 @@ TEST_F(MethodButtonsTest, WaveAWaitsAtMostFiveSecondsForThePreviousShotLettingEv
     loop.after(1000, [&] { button(5).setTag("OK"); });
     start = loop.nowMs();
     press(5);
-    EXPECT_GE(armedAt - start, 1000u);
-    EXPECT_LT(armedAt - start, 1050u);
+    EXPECT_EQ(armedAt - start, 1000u);
 
     // No previous shot: no wait at all.
     button(5).setTag("");
     start = loop.nowMs();
     press(5);
-    EXPECT_LT(armedAt - start, 5u);
+    EXPECT_EQ(armedAt - start, 0u);
 }
 
 // ---- Button 6: wave B and the X-axis overlay ---------------------------------------------

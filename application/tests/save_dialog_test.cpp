@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app_fixture.h"
 #include "core/main_screen.h"
@@ -15,6 +16,7 @@
 #include "form/virtual_event_loop.h"
 #include "test_support/private_tmpfs.h"
 #include "test_support/temp_folder.h"
+#include "wavefile/fake_disk_calls.h"
 #include "wavefile/wave_reader.h"
 
 namespace korvan::app {
@@ -36,11 +38,14 @@ constexpr int keyOf(char c) {
 // folder `home` whose wave folder exists. Message boxes are answered at once
 // and kept in the log.
 struct SaveRig {
-    explicit SaveRig(const std::string& home) : appFolder(home) {
+    explicit SaveRig(const std::string& home,
+                     wavefile::DiskCalls& disk = wavefile::systemDiskCalls())
+        : appFolder(home) {
         desktop.messageBoxes().setAutoAcknowledge(true);
         desktop.registerForm(screen.form());
-        dialog = std::make_unique<FrmSaveFile>(desktop, screen, *state, appFolder,
-                                               [this](const std::string& l) { log.push_back(l); });
+        dialog = std::make_unique<FrmSaveFile>(
+            desktop, screen, *state, appFolder, [this](const std::string& l) { log.push_back(l); },
+            disk);
         screen.ui().lbltestdate.setCaption("02-05-2010");
         // A measurement worth keeping: every header field away from its start value.
         state->Method = 1;
@@ -290,6 +295,58 @@ TEST(SaveDialogDisks, AReadOnlyDiskKeepsTheEarlierFileAndTheLiveState) {
     const std::string answer =
         failedSaveOnSmallDisk("size=4m", true, "磁盘只读，不能写入，波形未存储！");
     EXPECT_EQ(answer, "");
+}
+
+// The save's calls to the disk in their order, then each failing in turn:
+// before the rename the message names the trouble and the earlier file and
+// the live state stay; a failed flush of the folder after the rename leaves
+// the wave saved, with the reason in the log.
+TEST(SaveDialogDiskCalls, EachCallFailingInTurnGivesItsMessageAndKeepsTheEarlierFile) {
+    const std::string name = std::string(kStamp) + ".tdr";
+    const struct {
+        std::optional<std::size_t> failing;
+        int error;
+        const char* message;  // none: the save holds
+    } cases[] = {
+        {std::nullopt, 0, nullptr},
+        {0, ENOSPC, "磁盘已满，波形未存储！"},
+        {1, EIO, "波形文件存储出错，波形未存储！"},
+        {2, EROFS, "磁盘只读，不能写入，波形未存储！"},
+        {3, EIO, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing ? "call " + std::to_string(*c.failing) : "no failure");
+        TempFolder home;
+        wavefile::FakeDiskCalls disk;
+        if (c.failing) disk.failCall(*c.failing, c.error);
+        SaveRig rig(home.path(), disk);
+        fs::create_directory(rig.waveFolder());
+        test_support::writeBytes((rig.waveFolder() / name).string(), "earlier");
+        rig.dialog->show();
+        rig.dialog->OKButton_Click();
+
+        const std::vector<std::string> order{"write temporary", "flush temporary",
+                                             "rename temporary to " + name, "flush folder wave"};
+        EXPECT_EQ(disk.calls(),
+                  std::vector<std::string>(order.begin(),
+                                           order.begin() + (c.failing ? *c.failing + 1 : 4)));
+        EXPECT_EQ(rig.waveFiles(), std::vector<std::string>{name}) << "no temporary file is left";
+        if (c.message) {
+            expectNothingSaved(rig, c.message, {name});
+            EXPECT_EQ(test_support::readBytes((rig.waveFolder() / name).string()), "earlier");
+            continue;
+        }
+        EXPECT_FALSE(rig.dialog->shown());
+        EXPECT_TRUE(rig.messages().empty());
+        EXPECT_EQ(rig.state->SaveFileName, (rig.waveFolder() / name).string());
+        EXPECT_NE(test_support::readBytes((rig.waveFolder() / name).string()), "earlier");
+        if (c.failing)
+            EXPECT_EQ(rig.log, std::vector<std::string>{
+                                   "wave saved, but " + (rig.waveFolder() / name).string() +
+                                   ": flushing the folder: Input/output error"});
+        else
+            EXPECT_TRUE(rig.log.empty());
+    }
 }
 
 // The menu's buttons 8 and 14 reach the dialog and the export.

@@ -52,7 +52,8 @@ TEST_F(SideKeyRouterTest, OnlyTheUpKeyStampsActivityAndBothShowTheirPress) {
     ui.cmdDown.click();
     EXPECT_EQ(state.MenuTime, 0);
     ui.cmdUp.click();
-    EXPECT_GT(state.MenuTime, 0);
+    EXPECT_EQ(state.MenuTime, loop.timeOfDay());  // the moment of the press, 5 s in
+    EXPECT_EQ(state.MenuTick, loop.tickCount());
 
     ui.cmdDown.mouseDown(MouseButton::Left, 0, 0);
     EXPECT_EQ(ui.cmdDown.backColor(), form::colors::Red);

@@ -86,6 +86,7 @@ TEST_F(SteppingTest, VelocityWarnsAtItsEndsAndStartsAgainFrom160) {
         {299, true, 300, "您设定的波速度不合理，请往下调！"},
         {300, true, 160, "您设定的波速度不合理，请往下调！"},
         {99, true, 161, nullptr},
+        {100, true, 101, nullptr},  // the lowest velocity that steps on
         {102, false, 101, nullptr},
         {101, false, 100, "您设定的波速度不合理，请往上调！"},
         {100, false, 99, "您设定的波速度不合理，请往上调！"},
@@ -131,8 +132,11 @@ TEST_F(SteppingTest, VelocityIsShownInWholeMetresPerMicrosecond) {
 
 TEST_F(SteppingTest, GainStopsAtZeroAndNine) {
     s().Method = 3;
-    s().Gain = 9;
-    control("lblVolDiv").setCaption("9");
+    s().Gain = 8;
+    control("lblVolDiv").setCaption("8");
+    steps->GainUp();
+    EXPECT_EQ(s().Gain, 9);
+    EXPECT_EQ(control("lblVolDiv").caption(), "9");
     steps->GainUp();
     EXPECT_EQ(s().Gain, 9);
     s().Gain = 1;
@@ -233,6 +237,7 @@ TEST_F(StepKeysTest, OnlyTheUpKeyCountsAsActivityAndBothTurnRedWhileHeld) {
     EXPECT_EQ(s.MenuTime, stamped);
     control("cmdUp").click();
     EXPECT_GT(s.MenuTime, stamped);
+    EXPECT_EQ(s.MenuTime, loop.timeOfDay());  // the moment of the press
     for (const char* key : {"cmdUp", "cmdDown"}) {
         control(key).mouseDown(form::MouseButton::Left, 1, 1);
         EXPECT_EQ(control(key).backColor(), form::colors::Red) << key;

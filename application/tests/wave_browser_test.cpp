@@ -416,6 +416,18 @@ TEST_F(WaveBrowserTest, AnEmptyFolderShowsAnEmptyListAndOkLeaves) {
     EXPECT_EQ(mainDraws, 0);
 }
 
+// With no file listed, Delete has nothing to take: OK leaves the browser as
+// it does without Delete.
+TEST_F(WaveBrowserTest, DeleteInAnEmptyFolderTakesNothingAndOkLeaves) {
+    browser.OpenWaveBrowser();
+    browser.DeleteFile();
+    browser.ConfirmWaveBrowser();
+    EXPECT_FALSE(s.DeletePending);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_FALSE(screen("wavefilelist").visible());
+    EXPECT_TRUE(screen("cmdSelect", 5).visible());
+}
+
 TEST_F(WaveBrowserTest, OkOpensTheFileAlignedRoundedAndDrawn) {
     put("a.tdr", shot(1, 640, 235.57));
     browser.OpenWaveBrowser();
@@ -457,6 +469,51 @@ TEST_F(WaveBrowserTest, AStoredRangeOf50Becomes400OnOpeningAnd200AtTheOpeningRea
     EXPECT_EQ(s.sWidth, 800);
     EXPECT_EQ(screen.surface("picmain").scaleWidth(), 800);
     EXPECT_EQ(screen("lblcablelength").caption(), "400");
+}
+
+// 100 m is the shortest range a file keeps; one metre less takes the range
+// of the path that reads it: 200 m at the opening read, 400 m for the preview
+// and on OK.
+TEST_F(WaveBrowserTest, AStoredRangeOf100IsKeptAndOf99Replaced) {
+    const struct {
+        std::int32_t stored, opening, preview, ok;
+    } cases[] = {{99, 200, 400, 400}, {100, 100, 100, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        put("a.tdr", shot(1, c.stored));
+        browser.OpenWaveBrowser();
+        EXPECT_EQ(s.LScope, c.opening);
+        browser.PreviewWaveFile();
+        EXPECT_EQ(s.LScope, c.preview);
+        EXPECT_EQ(screen("lblcablelength").caption(), std::to_string(c.preview));
+        browser.ConfirmWaveBrowser();
+        EXPECT_EQ(s.LScope, c.ok);
+        EXPECT_EQ(screen("lblcablelength").caption(), std::to_string(c.ok));
+        EXPECT_TRUE(shown().empty());
+    }
+}
+
+// A file of two columns (without the spare word) opens like one of three.
+TEST_F(WaveBrowserTest, AFileOfTwoColumnsOpens) {
+    const std::string three = fileText(shot(1, 640));
+    std::string two;
+    std::size_t start = three.find("\r\n") + 2;
+    two = three.substr(0, start);
+    while (start < three.size()) {
+        const std::size_t end = three.find("\r\n", start);
+        const std::string line = three.substr(start, end - start);
+        two += line.substr(0, line.rfind(',')) + "\r\n";
+        start = end + 2;
+    }
+    put("a.tdr", two);
+    browser.OpenWaveBrowser();
+    EXPECT_EQ(s.FileColumns, 2);
+    browser.ConfirmWaveBrowser();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(s.FileLoaded);
+    EXPECT_EQ(mainDraws, 1);
+    EXPECT_EQ(s.WaveA[10], 100);
+    EXPECT_EQ(s.WaveA[11], 200);
 }
 
 TEST_F(WaveBrowserTest, AFileOf625NanosecondSamplesIsShownOverItsWholeRange) {
@@ -506,6 +563,8 @@ TEST(FileVelocityText, AtLeastTwoDigitsHalvesAwayFromZero) {
     EXPECT_EQ(fileVelocityText(0), "160");
     EXPECT_EQ(fileVelocityText(5), "05");
     EXPECT_EQ(fileVelocityText(163.5), "164");
+    EXPECT_EQ(fileVelocityText(-5), "-05");
+    EXPECT_EQ(fileVelocityText(-163.5), "-164");
 }
 
 // A damaged file through each entry point: the message, its title, and the

@@ -82,6 +82,7 @@ TEST_P(ZoomEdgeTest, SegmentsOutsideTheRecordingAreSkipped) {
 TEST_F(ZoomTest, AHeldWaveIsDrawnBlackAboveTheTraceByItsOffset) {
     std::fill(state.WaveA.begin(), state.WaveA.end(), 100);
     std::fill(state.WaveB.begin(), state.WaveB.end(), 100);
+    state.WaveB[3] = 110;  // the held wave's own reference level
     state.WaveBShown = FlagTrue;
     state.WaveBOffset = 12;
     state.T2 = 1000;
@@ -89,7 +90,8 @@ TEST_F(ZoomTest, AHeldWaveIsDrawnBlackAboveTheTraceByItsOffset) {
     zoom.DrawZoom();
     ASSERT_EQ(segments().size(), 404u);
     EXPECT_EQ(segments()[202].color, form::colors::Black);
-    EXPECT_EQ(segments()[202].y1, 12);
+    // Its base is WaveBOffset + WaveB(3): 12 + 110 - WaveB(900) = 22.
+    EXPECT_EQ(segments()[202].y1, 22);
 }
 
 TEST_F(ZoomTest, InThePulseCurrentMethodTheWindowShowsTheDelayedSamplesOfTheMainTrace) {

@@ -50,9 +50,9 @@ std::filesystem::path temporaryName(const std::filesystem::path& folder, int att
                      std::to_string(ticks % 1000000007) + "-" + std::to_string(attempt));
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAll(DiskCalls& disk, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t put = disk.write(fd, bytes);
         if (put < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -82,7 +82,7 @@ class TemporaryFile {
 }  // namespace
 
 SaveResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
-                       FlushFolder flushFolder) {
+                       DiskCalls& disk) {
     const std::filesystem::path name = target.filename();
     if (name.empty() || name == "." || name == "..")
         return {SaveFailure::BadName, "no file name in " + target.string(), ""};
@@ -104,28 +104,28 @@ SaveResult replaceFile(const std::filesystem::path& target, std::string_view byt
     if (!file.valid()) return failed("creating the file", EEXIST);
     TemporaryFile guard(temporary);
 
-    if (!writeAll(file.get(), bytes)) return failed("writing the file", errno);
-    if (::fsync(file.get()) != 0) return failed("flushing the file", errno);
+    if (!writeAll(disk, file.get(), bytes)) return failed("writing the file", errno);
+    if (disk.flushFile(file.get()) != 0) return failed("flushing the file", errno);
     if (file.close() != 0) return failed("closing the file", errno);
-    if (::rename(guard.path().c_str(), target.c_str()) != 0)
-        return failed("renaming the file", errno);
+    if (disk.rename(guard.path(), target) != 0) return failed("renaming the file", errno);
     guard.renamed();
     // The new name is on the disk only when the folder is flushed too. The
     // file is in place all the same, and any earlier one is gone: the save
     // is done, and the failed flush goes to the log.
-    if (flushFolder(folderFd.get()) != 0) {
+    if (disk.flushFolder(folderFd.get()) != 0) {
         const int error = errno;
         return {SaveFailure::None, "", "flushing the folder: " + std::string(std::strerror(error))};
     }
     return {};
 }
 
-SaveResult saveWaveFile(const std::filesystem::path& target, const WaveRecord& record) {
+SaveResult saveWaveFile(const std::filesystem::path& target, const WaveRecord& record,
+                        DiskCalls& disk) {
     if (const auto problem = unwritableField(record)) return {SaveFailure::Other, *problem, ""};
     std::string text;
     text.reserve(1 << 20);
     appendWaveFile(text, record);
-    return replaceFile(target, text);
+    return replaceFile(target, text, disk);
 }
 
 }  // namespace korvan::wavefile

@@ -7,12 +7,11 @@
 // failing flush of the folder after it does not undo the save, it is only
 // reported for the log.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "wavefile/disk_calls.h"
 #include "wavefile/wave_record.h"
 
 namespace korvan::wavefile {
@@ -36,16 +35,15 @@ struct SaveResult {
     bool ok() const { return failure == SaveFailure::None; }
 };
 
-// Flushes an open folder to the disk: fsync(2) and its result.
-using FlushFolder = int (*)(int folderFd);
-
-// flushFolder is the system's fsync; a test passes one that fails.
+// The write, the flushes and the rename go through `disk`: the system's
+// calls, or a test's recording fake.
 SaveResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
-                       FlushFolder flushFolder = ::fsync);
+                       DiskCalls& disk = systemDiskCalls());
 
 // Writes the record's file text to target by replaceFile. A record that
 // cannot be written unchanged (unwritableField) is refused as Other before
 // anything is touched.
-SaveResult saveWaveFile(const std::filesystem::path& target, const WaveRecord& record);
+SaveResult saveWaveFile(const std::filesystem::path& target, const WaveRecord& record,
+                        DiskCalls& disk = systemDiskCalls());
 
 }  // namespace korvan::wavefile

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
 #include "test_support/private_tmpfs.h"
 #include "wave_fixture.h"
+#include "wavefile/fake_disk_calls.h"
 
 namespace korvan::wavefile {
 namespace {
@@ -69,15 +71,57 @@ TEST(ReplaceFile, FailuresNameTheirKindAndKeepTheEarlierFile) {
     EXPECT_EQ(othersIn(folder.path(), "a.tdr"), std::vector<std::string>{"sub.tdr"});
 }
 
+// Bytes flushed before the rename, the folder flushed after it: a power cut
+// right after "saved" must not leave an empty file where the earlier one was.
+TEST(ReplaceFile, WritesFlushesRenamesAndFlushesTheFolderInThatOrder) {
+    ScratchFolder folder;
+    writeBytes(folder / "a.tdr", "earlier");
+    FakeDiskCalls disk;
+    ASSERT_TRUE(replaceFile(folder / "a.tdr", "new", disk).ok());
+    EXPECT_EQ(disk.calls(), (std::vector<std::string>{
+                                "write temporary", "flush temporary", "rename temporary to a.tdr",
+                                "flush folder " + folder.path().filename().string()}));
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "new");
+}
+
+// Each call before the rename failing in turn: the save fails with the kind of
+// its error and the step in the detail, the earlier file stays, and the
+// temporary file is gone.
+TEST(ReplaceFile, EachCallFailingBeforeTheRenameKeepsTheEarlierFile) {
+    const struct {
+        std::size_t call;
+        int error;
+        SaveFailure failure;
+        const char* detail;
+    } cases[] = {
+        {0, ENOSPC, SaveFailure::DiskFull, "writing the file: No space left on device"},
+        {1, EIO, SaveFailure::Other, "flushing the file: Input/output error"},
+        {2, EROFS, SaveFailure::ReadOnly, "renaming the file: Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        ScratchFolder folder;
+        writeBytes(folder / "a.tdr", "earlier");
+        FakeDiskCalls disk;
+        disk.failCall(c.call, c.error);
+        const SaveResult result = replaceFile(folder / "a.tdr", "new", disk);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_EQ(result.warning, "");
+        EXPECT_EQ(disk.calls().size(), c.call + 1) << "nothing is tried after the failure";
+        EXPECT_EQ(fileBytes(folder / "a.tdr"), "earlier");
+        EXPECT_TRUE(othersIn(folder.path(), "a.tdr").empty());
+    }
+}
+
 // The folder's flush comes after the rename: the file is in place, so the save
 // is done, and the failed flush is only told for the log.
 TEST(ReplaceFile, AFailedFlushOfTheFolderAfterTheRenameStillSaves) {
     ScratchFolder folder;
     writeBytes(folder / "a.tdr", "earlier");
-    const SaveResult result = replaceFile(folder / "a.tdr", "new", [](int) {
-        errno = EIO;
-        return -1;
-    });
+    FakeDiskCalls disk;
+    disk.failCall(3, EIO);
+    const SaveResult result = replaceFile(folder / "a.tdr", "new", disk);
     EXPECT_TRUE(result.ok()) << result.detail;
     EXPECT_EQ(result.failure, SaveFailure::None);
     EXPECT_EQ(result.warning, "flushing the folder: Input/output error");
@@ -85,6 +129,19 @@ TEST(ReplaceFile, AFailedFlushOfTheFolderAfterTheRenameStillSaves) {
     EXPECT_TRUE(othersIn(folder.path(), "a.tdr").empty());
     // A flush that works leaves nothing to tell.
     EXPECT_EQ(replaceFile(folder / "a.tdr", "newer").warning, "");
+}
+
+// A write cut short goes on from where it stopped, and one interrupted by a
+// signal is tried again: the file is whole either way.
+TEST(ReplaceFile, ShortAndInterruptedWritesStillWriteTheWholeFile) {
+    ScratchFolder folder;
+    FakeDiskCalls disk;
+    disk.setWriteLimit(4);
+    disk.failCall(1, EINTR);
+    ASSERT_TRUE(replaceFile(folder / "a.tdr", "0123456789", disk).ok());
+    EXPECT_EQ(fileBytes(folder / "a.tdr"), "0123456789");
+    // 4 bytes, the interruption, 4 more, the last 2.
+    EXPECT_EQ(std::count(disk.calls().begin(), disk.calls().end(), "write temporary"), 4);
 }
 
 TEST(SaveWaveFile, AnUnwritableRecordTouchesNothing) {

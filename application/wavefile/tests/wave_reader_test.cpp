@@ -176,6 +176,10 @@ TEST(WaveReader, DamagedAndShortFilesFailWithTheLineAtFault) {
          ReadFailure::Damaged, 12},
         {"four fields where three", fileText(3, "1,2,3,4"), ReadFailure::Damaged, 2},
         {"sample beyond 32 bits", fileText(1, "99999999999,0,0"), ReadFailure::Damaged, 2},
+        // Ten digits: just past the signed and the unsigned 32-bit range.
+        {"sample of 2^31", fileText(1, "2147483648,0,0"), ReadFailure::Damaged, 2},
+        {"sample of 2^32", fileText(1, "4294967296,0,0"), ReadFailure::Damaged, 2},
+        {"wave B sample of ten nines", fileText(1, "0,9999999999,0"), ReadFailure::Damaged, 2},
         {"spare word beyond 16 bits", fileText(1, "1,0,40000"), ReadFailure::Damaged, 2},
         {"empty sample line", fileText(5) + "\r\n" + fileText(SampleLines, "0,0,0", ""),
          ReadFailure::Damaged, 7},
