@@ -12,9 +12,14 @@ constexpr double kSkinReferenceHz = 1e6;
 // velocity 1 / sqrt(L C) is the velocity of the edges the instrument times.
 constexpr double kCapacitanceReferenceHz = 100e6;
 constexpr double kNepersPerDecibel = 1 / 8.685889638065035;  // ln(10) / 20
-// 10-90 % rise of a step through a loss exp(-a |f|): the step response is
-// 1/2 + atan(2 pi t / a) / pi, so the rise is tan(0.4 pi) a / pi = 0.9797 a.
-const double kRisePerLossSlope = std::tan(0.4 * std::numbers::pi) / std::numbers::pi;
+// 10-90 % rise of a step through a dielectric of constant loss tangent, per
+// unit of a = pi tan(delta) x / v (the loss being exp(-a f)). A loss that
+// acted alone would give a symmetric step, 1/2 + atan(2 pi t / a) / pi, and a
+// rise of tan(0.4 pi) a / pi = 0.98 a; the causal dielectric (see
+// shuntAdmittance) adds the phase that goes with the loss and stretches the
+// step's approach to its top: its rise is 1.34 a (measured on this model's
+// step response, 2 to 8 km of path, within 1 %).
+constexpr double kRisePerLossSlope = 1.34;
 
 double metresPerSecond(double metresPerMicrosecond) {
     return metresPerMicrosecond * 1e6;

@@ -74,7 +74,8 @@ def run(args):
 
         t2 = client.state("T2")
         check(client.get("Line2.visible"), "the end cursor is not shown")
-        check(0 < t2 < width and client.get("Line2.x1") == t2,
+        # The line's x is drawn in floating point: equal to the sample up to rounding.
+        check(0 < t2 < width and abs(client.get("Line2.x1") - t2) < 1e-6,
               f"the end cursor stands at {client.get('Line2.x1')} (T2 {t2}), the screen is {width} wide")
         check(client.ask("msglog") == [], f"messages shown: {client.ask('msglog')}")
         print(f"range {metres} m at {interval} ns: {word} at {label} m (scenario {distance} m), "
