@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +194,74 @@ std::string ltraNetlist(const LineCase& c) {
     return n.str();
 }
 
+// A skin-effect line as a ladder of cells of length dx: series dx Z_int(f)
+// and dx L, shunt dx C. The conductor's internal impedance
+//   Z_int = sqrt(Rdc^2 + j 2 Rs^2 f / 1 MHz) = Rdc sqrt(1 + s / wc),
+//   wc = pi 1 MHz Rdc^2 / Rs^2,
+// is built as Rdc times a product of K zero-pole pairs spaced evenly on a log
+// scale (zeros at 1.4 q^2k wc, poles at 1.4 q^(2k+1) wc, q = 2), which follows
+// sqrt(1 + s / wc) within 1.5 % in size and 0.012 rad in phase from dc to
+// 300 wc; written as partial fractions it is a resistor Rdc in series with K
+// parallel R-L pairs, the skin-effect network of each cell.
+struct SkinBranch {
+    double ohms;     // per metre
+    double henries;  // per metre
+};
+
+std::vector<SkinBranch> skinNetwork(const LineConstants& line) {
+    constexpr double q = 2, offset = 1.4;
+    constexpr int pairs = 9;
+    const double rdc = line.resistance;
+    const double wc =
+        std::numbers::pi * 1e6 * rdc * rdc / (line.skinResistance * line.skinResistance);
+    std::vector<double> zeros, poles;
+    for (int k = 0; k < pairs; ++k) {
+        zeros.push_back(offset * std::pow(q, 2 * k));
+        poles.push_back(offset * std::pow(q, 2 * k + 1));
+    }
+    // H(s) = prod (1 + s/z)/(1 + s/p) = H(inf) + sum A_k / (s + p_k)
+    //      = 1 - sum (A_k / p_k) s / (s + p_k): R_k = -Rdc A_k / p_k, L_k = R_k / (p_k wc).
+    double atInfinity = 1;
+    for (int k = 0; k < pairs; ++k) atInfinity *= poles[k] / zeros[k];
+    std::vector<SkinBranch> branches;
+    for (int k = 0; k < pairs; ++k) {
+        double residue = atInfinity;
+        for (int j = 0; j < pairs; ++j) {
+            residue *= zeros[j] - poles[k];
+            if (j != k) residue /= poles[j] - poles[k];
+        }
+        const double ohms = -rdc * residue / poles[k];
+        branches.push_back({ohms, ohms / (poles[k] * wc)});
+    }
+    return branches;
+}
+
+std::string ladderNetlist(const LineCase& c, double cellMetres) {
+    const auto cells = static_cast<int>(std::lround(c.length / cellMetres));
+    const auto faultCell = static_cast<int>(std::lround(c.faultAt / cellMetres));
+    const double dx = cellMetres;
+    std::ostringstream n;
+    n << "* korvansim skin-effect line check: " << c.name << "\n" << sourceNetlist(c);
+    n << ".subckt cell a b\nR0 a m0 " << c.line.resistance * dx << "\n";
+    const auto branches = skinNetwork(c.line);
+    for (std::size_t k = 0; k < branches.size(); ++k) {
+        n << "R" << k + 1 << " m" << k << " m" << k + 1 << " " << branches[k].ohms * dx << "\n"
+          << "L" << k + 1 << " m" << k << " m" << k + 1 << " " << branches[k].henries * dx << "\n";
+    }
+    n << "Lx m" << branches.size() << " b " << c.line.inductance * dx << "\n"
+      << "Cx b 0 " << c.line.capacitance * dx << "\n.ends\n";
+    const auto node = [&](int k) {
+        if (k == 0) return std::string("in");
+        if (k == faultCell) return std::string("f");
+        return "n" + std::to_string(k);
+    };
+    const int last = c.fault == Fault::Open ? faultCell : cells;
+    for (int k = 0; k < last; ++k)
+        n << "X" << k << " " << node(k) << " " << node(k + 1) << " cell\n";
+    n << faultNetlist(c) << controlNetlist(c);
+    return n.str();
+}
+
 std::vector<double> korvansimTrace(const LineCase& c) {
     ShotParameters shot;
     shot.pulseWidthNs = c.pulseNs;
@@ -237,7 +306,14 @@ double extremeOf(const std::vector<double>& v, std::size_t from, std::size_t to)
 //  - the launch's tail (what is left of the launch at its end, half way to
 //    the echo and just before it): within 3 % of the tail, but at least 3 mV
 //    (ngspice's interpolation over a 2 ns step on a slope).
-void compare(const LineCase& c, const std::vector<double>& ours, const std::vector<double>& spice) {
+struct Allowance {
+    double echo = 0.01;        // share of the echo's height
+    double tail = 0.03;        // share of the tail
+    double tailVolts = 0.003;  // but never less than this
+};
+
+void compare(const LineCase& c, const std::vector<double>& ours, const std::vector<double>& spice,
+             Allowance allow = {}) {
     SCOPED_TRACE(c.name);
     const double roundTrip = 2 * c.faultAt / c.line.velocity() * 1000;  // ns
     const auto due = static_cast<std::size_t>(roundTrip / c.sampleNs);
@@ -253,11 +329,11 @@ void compare(const LineCase& c, const std::vector<double>& ours, const std::vect
 
     const double oursEcho = extremeOf(ours, from, to) - ours[from];
     const double spiceEcho = extremeOf(spice, from, to) - spice[from];
-    EXPECT_NEAR(oursEcho, spiceEcho, 0.01 * std::abs(spiceEcho)) << "echo height";
+    EXPECT_NEAR(oursEcho, spiceEcho, allow.echo * std::abs(spiceEcho)) << "echo height";
 
     const std::size_t mid = (launchEnd + due) / 2;
     for (std::size_t k : {launchEnd, mid, from}) {
-        EXPECT_NEAR(ours[k], spice[k], std::max(0.003, 0.03 * std::abs(spice[k])))
+        EXPECT_NEAR(ours[k], spice[k], std::max(allow.tailVolts, allow.tail * std::abs(spice[k])))
             << "launch tail at sample " << k;
     }
 }
@@ -296,6 +372,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, NgspiceLtraTest,
                                                     Fault::Shunt, 300, 50, 100, 12.5, 400},
                                            LineCase{"coax_short", constantLine(75, 198, 50), 500,
                                                     Fault::Short, 150, 0, 100, 12.5, 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The 0.4 mm pair with its skin effect (415 ohm/km at 1 MHz beside 280 ohm/km
+// at dc): the ladder of quarter-metre cells passes up to v / (pi dx) = 230 MHz,
+// well above the 20 ns edge's band. Its cells and its fitted skin network
+// each leave an error of about a percent (half-metre cells left 4 %, so the
+// ladder converges on korvansim's trace), so here the echo height and the
+// tail must agree within 3 % (tail: at least 3 mV), the arrival within one
+// sample as before.
+class NgspiceSkinLadderTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(NgspiceSkinLadderTest, SameTraceAtTheTerminals) {
+    const LineCase& c = GetParam();
+    const Trace spice = runNgspice(ladderNetlist(c, 0.25));
+    ASSERT_FALSE(spice.time.empty());
+    compare(c, korvansimTrace(c), ngspiceTrace(spice, c), {0.03, 0.03, 0.003});
+}
+
+LineConstants skinPair() {
+    LineConstants line = constantLine(109.5, 182.6, 280);
+    line.skinResistance = 415e-3;
+    return line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, NgspiceSkinLadderTest,
+                         ::testing::Values(LineCase{"pair_skin_short", skinPair(), 60, Fault::Short,
+                                                    40, 0, 50, 12.5, 60},
+                                           LineCase{"pair_skin_open", skinPair(), 60, Fault::Open,
+                                                    40, 0, 50, 12.5, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
