@@ -360,10 +360,10 @@ TEST_P(NgspiceLtraTest, SameTraceAtTheTerminals) {
 // pair (280 ohm/km, 0.6 mH/km, 50 nF/km: the echo comes back at a quarter of
 // its height on a creeping tail) and a 75 ohm coax (50 ohm/km).
 INSTANTIATE_TEST_SUITE_P(Lines, NgspiceLtraTest,
-                         ::testing::Values(LineCase{"xlpe_open", constantLine(30, 172, 0.6), 2000,
-                                                    Fault::Open, 1200, 0, 200, 12.5, 1300},
-                                           LineCase{"xlpe_shunt", constantLine(30, 172, 0.6), 2000,
-                                                    Fault::Shunt, 800, 10, 200, 12.5, 900},
+                         ::testing::Values(LineCase{"xlpe_open", constantLine(30, 172, 0.6), 1000,
+                                                    Fault::Open, 700, 0, 200, 12.5, 750},
+                                           LineCase{"xlpe_shunt", constantLine(30, 172, 0.6), 1000,
+                                                    Fault::Shunt, 500, 10, 200, 12.5, 550},
                                            LineCase{"pair_short", constantLine(109.5, 182.6, 280),
                                                     1000, Fault::Short, 600, 0, 500, 25, 400},
                                            LineCase{"pair_open", constantLine(109.5, 182.6, 280),
