@@ -26,7 +26,7 @@ constexpr double kTaperStart = 0.5;
 // launch's slow tail this many diffusion times, have died away.
 constexpr double kRoundTrips = 12;
 constexpr double kDiffusionTimes = 3;
-constexpr double kQuietNs = 100'000;
+constexpr double kQuietNs = 20'000;
 // 10-90 % rise of a single-pole edge in time constants.
 constexpr double kRiseTimeConstants = 2.2;
 
@@ -53,11 +53,14 @@ double taper(double fractionOfNyquist) {
 }
 
 void copySamples(const std::vector<double>& from, std::int64_t first, std::span<double> out) {
+    std::fill(out.begin(), out.end(), 0.0);
     const auto size = static_cast<std::int64_t>(from.size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::int64_t k = first + static_cast<std::int64_t>(i);
-        out[i] = k >= 0 && k < size ? from[static_cast<std::size_t>(k)] : 0.0;
-    }
+    const auto count = static_cast<std::int64_t>(out.size());
+    // The samples of the record that the response covers: [begin, end).
+    const std::int64_t begin = std::clamp<std::int64_t>(first, 0, size);
+    const std::int64_t end = std::clamp<std::int64_t>(first + count, 0, size);
+    if (begin >= end) return;
+    std::copy(from.begin() + begin, from.begin() + end, out.begin() + (begin - first));
 }
 
 }  // namespace
