@@ -76,16 +76,22 @@ LineResponse::LineResponse(const Scenario& s, const ResponseRequest& request) : 
 
     // The transform's period covers the whole response however short the
     // record, or late echoes would wrap round onto the early samples.
-    const auto coarse = static_cast<std::size_t>(std::ceil(spanNs_ / dt));
     const double periodSamples = kWrapRoom * settledNs_ / dt;
     auto factor = static_cast<std::size_t>(std::max(1.0, std::ceil(dt / kFineStepNs)));
     if (nextPowerOfTwo(periodSamples * static_cast<double>(factor)) > kMaxFftLength) {
         factor = std::max<std::size_t>(
             1, static_cast<std::size_t>(static_cast<double>(kMaxFftLength) / periodSamples));
     }
-    const std::size_t n = nextPowerOfTwo(periodSamples * static_cast<double>(factor));
+    // A line that takes longer to come to rest than the largest transform
+    // covers even at the board's own step (a slow, very long cable) is cut
+    // there: its samples after the cut read 0.
+    const std::size_t n =
+        std::min(nextPowerOfTwo(periodSamples * static_cast<double>(factor)), kMaxFftLength);
     fineStepNs_ = dt / static_cast<double>(factor);
     fftLength_ = n;
+    reachNs_ = std::min(settledNs_, static_cast<double>(n / factor) * dt / kWrapRoom);
+    spanNs_ = std::min(spanNs_, reachNs_);
+    const auto coarse = static_cast<std::size_t>(std::ceil(spanNs_ / dt));
 
     // The source's open-circuit voltage that launches the scenario's amplitude.
     const double z1 = network.firstLineImpedance();
@@ -142,7 +148,7 @@ bool LineResponse::sameShot(const ResponseRequest& r) const {
 }
 
 bool LineResponse::serves(const ResponseRequest& r) const {
-    return sameShot(r) && (r.recordEndNs <= spanNs_ || spanNs_ >= settledNs_);
+    return sameShot(r) && (r.recordEndNs <= spanNs_ || spanNs_ >= reachNs_);
 }
 
 }  // namespace korvansim

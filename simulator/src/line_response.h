@@ -51,6 +51,7 @@ class LineResponse {
   private:
     ResponseRequest request_;
     double settledNs_ = 0;  // after this the line has come to rest
+    double reachNs_ = 0;    // how far a response can reach: settled, or cut at the largest FFT
     double spanNs_ = 0;     // how far the samples below reach
     double fineStepNs_ = 0;
     std::size_t fftLength_ = 0;

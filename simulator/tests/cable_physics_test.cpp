@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "line_response.h"
+
 namespace korvansim {
 namespace {
 
@@ -320,6 +322,29 @@ TEST(CablePhysicsTest, OutputCableDelaysEverything) {
     // Channel 2 sees the launch arrive at the connector, one way down the output cable.
     EXPECT_NEAR(static_cast<double>(firstDeviation(record.channel2, 0, 0.05)), outputSamples / 2,
                 1.0);
+}
+
+TEST(CablePhysicsTest, ResponseOfAVerySlowLongCableIsCutNotGrownWithoutBound) {
+    // 200 km at 1 m/us takes 12 round trips = 4.8 s to come to rest: 3.8e8
+    // samples of 12.5 ns. The transform stops at 2^20 points and the samples
+    // after what it covers read 0; the launch is there as on any cable.
+    Scenario s = cable(1, 200000);
+    ResponseRequest request;
+    request.pulseWidthNs = 200;
+    request.sampleIntervalNs = kDt;
+    constexpr std::size_t samples = std::size_t{1} << 20;
+    request.recordEndNs = samples * kDt;
+    const LineResponse response(s, request);
+    EXPECT_LE(response.fftLength(), samples);
+    EXPECT_EQ(response.fineStepNs(), kDt);
+    std::vector<double> v(samples);
+    response.channel1(0, v);
+    EXPECT_NEAR(v[5], 10, 0.05);
+    // The transform's 2^20 points hold 2^20 / 1.5 samples of the record.
+    EXPECT_NE(v[samples / 2], 0);
+    EXPECT_EQ(v[samples * 2 / 3 + 1], 0);
+    // A second record of the same shot is served by it, not worked out again.
+    EXPECT_TRUE(response.serves(request));
 }
 
 TEST(CablePhysicsTest, ForcedTriggerRecordsNothing) {
