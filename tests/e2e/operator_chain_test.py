@@ -17,7 +17,10 @@ through the automation socket:
     most the 65,536 of the recording), and the end cursor stands on it.
 
 A cable given by its type (a telephone pair) has no velocity in its file:
---velocity names the velocity list's line the operator picks for it.
+--velocity names the velocity list's line the operator picks for it. A weak
+echo (the pair's, a few per cent of the launch) needs the gain raised before
+the capture, as the operator raises it: --gain-presses up-key presses in the
+gain menu.
 
 Standard library only. Exit status 0 when every check holds.
 """
@@ -26,6 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browse_test import raise_gain  # noqa: E402
 from fault_location_test import (Fault_Words, choose_velocity, type_range,  # noqa: E402
                                  wait_for_fault_search)
 from korvan_e2e import capture, check, exit_status, read_scenario, rig_arguments, Rig  # noqa: E402
@@ -84,6 +88,8 @@ def run(args):
         client = rig.client
         choose_velocity(client, int(velocity))
         type_range(client, metres)
+        if args.gain_presses:
+            raise_gain(client, args.gain_presses)
         capture(client)
         wait_for_fault_search(client)
 
@@ -113,6 +119,8 @@ def main():
     parser = rig_arguments(__doc__)
     parser.add_argument("--velocity", type=float,
                         help="velocity list line (m/us) for a cable given by type")
+    parser.add_argument("--gain-presses", type=int, default=0,
+                        help="up-key presses in the gain menu before the capture")
     return exit_status(run, parser.parse_args())
 
 
