@@ -544,6 +544,7 @@ int main(int argc, char** argv) {
                 for (const double v : Velocities)
                     for (const Noise& n : NoiseLevels)
                         outcomes.push_back(instrument.measure({length, open, v, &n}));
+        std::fprintf(stderr, "default cable done (%zu cases)\n", outcomes.size());
     }
     std::vector<Outcome> families;
     for (const Family& f : Families) {
@@ -553,6 +554,7 @@ int main(int argc, char** argv) {
                 for (const Noise& n : NoiseLevels)
                     families.push_back(instrument.measure(
                         {length, r != Reflector::ShortEnd, velocity, &n, &f, r}));
+        std::fprintf(stderr, "%s done (%zu cases)\n", f.preset, families.size());
     }
 
     const long within = countWithin(outcomes);
