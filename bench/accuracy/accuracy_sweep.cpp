@@ -625,6 +625,11 @@ int main(int argc, char** argv) {
                    "Calculate's formula with the start cursor on sample 11, where the launch is "
                    "aligned. Noise levels: quiet 0.5 mV + 0.2 counts, default 2 mV + 0.35 counts, "
                    "noisy 10 mV + 1 count (rms).\n\n"
+                << "Before the search was mended, the same sweep found 216 cases (46 %) within "
+                   "the tolerance: none from 2 km on (the window started inside the launch for "
+                   "every microsecond pulse, and at 50,000 m it reached past the recording and "
+                   "ended in \"Failure\"), and 10 to 16 of 21 at 500 m and 1 km (the walk back "
+                   "stopped on the flat top of a wide pulse's echo).\n\n"
                 << rows << "\n";
         }
         out << "## Cable families\n\n"
