@@ -121,6 +121,10 @@ struct LineCase {
     std::size_t samples;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 constexpr double kAmplitude = 10;  // V launched
 constexpr double kSourceOhms = 50;
 constexpr double kRiseNs = 20;  // a slower edge than the instrument's keeps ngspice's step large
