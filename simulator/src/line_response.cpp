@@ -71,8 +71,12 @@ LineResponse::LineResponse(const Scenario& s, const ResponseRequest& request) : 
     const double rise = s.instrument.riseTime;
     settledNs_ = request.pulseWidthNs + 5 * rise + kRoundTrips * network.roundTripNs() +
                  kDiffusionTimes * network.diffusionNs() + kQuietNs;
+    reachNs_ = settledNs_;
     spanNs_ = std::min(request.recordEndNs, settledNs_);
-    if (spanNs_ <= 0 || dt <= 0) return;
+    if (spanNs_ <= 0 || dt <= 0) {
+        spanNs_ = 0;  // nothing after the launch was asked for: nothing is kept
+        return;
+    }
 
     // The transform's period covers the whole response however short the
     // record, or late echoes would wrap round onto the early samples.

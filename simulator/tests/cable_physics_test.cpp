@@ -347,6 +347,18 @@ TEST(CablePhysicsTest, ResponseOfAVerySlowLongCableIsCutNotGrownWithoutBound) {
     EXPECT_TRUE(response.serves(request));
 }
 
+TEST(CablePhysicsTest, ResponseForARecordBeforeTheLaunchServesNoLaterRecord) {
+    ResponseRequest before;
+    before.pulseWidthNs = 200;
+    before.sampleIntervalNs = kDt;
+    before.recordEndNs = -10 * kDt;  // every sample lies before the launch
+    const LineResponse empty(cable(172, 1000), before);
+    ResponseRequest after = before;
+    after.recordEndNs = 100 * kDt;
+    EXPECT_TRUE(empty.serves(before));
+    EXPECT_FALSE(empty.serves(after));
+}
+
 TEST(CablePhysicsTest, ForcedTriggerRecordsNothing) {
     Scenario s = cable(172, 1000);
     const auto v = shoot(s, ShotKind::None, 2, 500);
