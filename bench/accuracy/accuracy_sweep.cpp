@@ -14,7 +14,7 @@
 // korvanscan's own frmMain on the virtual event loop, so a sweep of hundreds of
 // captures takes minutes rather than hours of real time.
 //
-// Usage: accuracy_sweep [--families-only] [--csv CASES.csv]
+// Usage: accuracy_sweep [--families-only | --default-only] [--csv CASES.csv]
 //                       [OUTPUT.md [PLOT.png [FAMILIES.png]]]   (default: print only)
 // Prints the share of cases within +-(1 % of the distance + 1 sample), the
 // worst errors, writes the tables as Markdown when a file is named, and the
@@ -522,12 +522,15 @@ std::vector<double> lengthsUpTo(double longest) {
 
 int main(int argc, char** argv) {
     bool familiesOnly = false;
+    bool defaultOnly = false;
     std::string csv;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--families-only") {
             familiesOnly = true;
+        } else if (arg == "--default-only") {
+            defaultOnly = true;
         } else if (arg == "--csv" && i + 1 < argc) {
             csv = argv[++i];
         } else {
@@ -548,6 +551,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Outcome> families;
     for (const Family& f : Families) {
+        if (defaultOnly) break;
         const double velocity = korvansim::findCablePreset(f.preset)->constants().velocity();
         for (const double length : lengthsUpTo(f.longest))
             for (const Reflector r : {Reflector::OpenEnd, Reflector::ShortEnd, Reflector::Shunt})
@@ -567,11 +571,14 @@ int main(int argc, char** argv) {
                     outcomes.size(), within, percent(within, outcomes.size()).c_str());
         printWorst(outcomes);
     }
-    std::printf("cable families: %zu cases, %ld within +-(1 %% + 1 sample), %s %%\n",
-                families.size(), familiesWithin, percent(familiesWithin, families.size()).c_str());
-    printWorst(families);
+    if (!families.empty()) {
+        std::printf("cable families: %zu cases, %ld within +-(1 %% + 1 sample), %s %%\n",
+                    families.size(), familiesWithin,
+                    percent(familiesWithin, families.size()).c_str());
+        printWorst(families);
+    }
     const std::string rows = outcomes.empty() ? "" : table(outcomes);
-    const std::string familyRows = familyTable(families);
+    const std::string familyRows = families.empty() ? "" : familyTable(families);
     std::printf("%s\n%s", rows.c_str(), familyRows.c_str());
 
     if (!csv.empty()) {
@@ -606,7 +613,8 @@ int main(int argc, char** argv) {
                "docs/accuracy.md \\\n    docs/images/accuracy-errors.png "
                "docs/images/accuracy-families.png\n```\n\n"
             << "(build it with `scripts/build.sh accuracy_sweep`; `--families-only` runs the "
-               "second sweep alone.) How the search works: [fault-search.md](fault-search.md); "
+               "second sweep alone, `--default-only` the first.) How the search works: "
+               "[fault-search.md](fault-search.md); "
                "how korvansim models the cable: [simulator.md](simulator.md).\n\n";
         if (!outcomes.empty()) {
             out << "## The default cable\n\n"
@@ -632,20 +640,24 @@ int main(int argc, char** argv) {
                    "stopped on the flat top of a wide pulse's echo).\n\n"
                 << rows << "\n";
         }
-        out << "## Cable families\n\n"
-            << families.size() << " simulated captures, " << familiesWithin << " ("
-            << percent(familiesWithin, families.size())
-            << " %) within ±(1 % of the distance + 1 sample).\n\n"
-            << "![Error of the found distance against the distance, cable families, one mark "
-               "per case, with the tolerance](images/accuracy-families.png)\n\n"
-            << "Each case as above, on a preset cable of korvansim's (see simulator.md for the "
-               "line constants and their sources) with the preset's own velocity: an open end, "
-               "a shorted end, or a shunt fault of half the line's impedance (reflection -1/2) "
-               "with the cable going on for a quarter of the distance beyond it to an open end. "
-               "Distances from 20 m to each family's practical limit (power cables 40 km, "
-               "telephone pairs 5 km, coax 2 km), the range chosen by the cable's length, the "
-               "same three noise levels.\n\n"
-            << familyRows << "\n## Why cases miss\n\n";
+        if (!families.empty()) {
+            out << "## Cable families\n\n"
+                << families.size() << " simulated captures, " << familiesWithin << " ("
+                << percent(familiesWithin, families.size())
+                << " %) within ±(1 % of the distance + 1 sample).\n\n"
+                << "![Error of the found distance against the distance, cable families, one mark "
+                   "per case, with the tolerance](images/accuracy-families.png)\n\n"
+                << "Each case as above, on a preset cable of korvansim's (see simulator.md for the "
+                   "line constants and their sources) with the preset's own velocity: an open end, "
+                   "a shorted end, or a shunt fault of half the line's impedance (reflection -1/2) "
+                   "with the cable going on for a quarter of the distance beyond it to an open "
+                   "end. "
+                   "Distances from 20 m to each family's practical limit (power cables 40 km, "
+                   "telephone pairs 5 km, coax 2 km), the range chosen by the cable's length, the "
+                   "same three noise levels.\n\n"
+                << familyRows << "\n";
+        }
+        out << "## Why cases miss\n\n";
         std::map<std::string, bool> seen;
         for (const auto* set : {&outcomes, &families})
             for (const auto& o : *set)
