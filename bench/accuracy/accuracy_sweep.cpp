@@ -308,7 +308,9 @@ const std::map<std::string, const char*> Explanations{
      "fifth of the pulse width in nanoseconds (as samples) past the cursor limit."},
     {"onset walk stopped late",
      "The walk back from the echo's top stopped above the echo's start: a noise sample on the "
-     "rising edge whose slope came within 1 of the trace's typical one."},
+     "rising edge whose slope came within 1 of the trace's typical one, or, on the slow echo of "
+     "a long lossy path (the skin effect's rise grows with the square of the path), slopes along "
+     "the rising edge that round to the typical one."},
     {"onset walk stopped early",
      "The walk back ran past the echo's start into the baseline before it met a sample of "
      "typical slope: on a noisy short cable the baseline's own slopes there lay more than 1 "
