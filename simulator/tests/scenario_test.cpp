@@ -212,6 +212,20 @@ length = 1000
     EXPECT_NEAR(s.cable.impedance, 109.545, 1e-3);
 }
 
+TEST(ScenarioTest, VelocityFromTheConstantsIsHeldToTheSameLimitsAsAGivenOne) {
+    // L mH/km and C nF/km: v = 1 / sqrt(L 1e-6 H/m x C 1e-12 F/m), held to 1 .. 299 m/us.
+    const auto velocityOf = [](const char* inductance, const char* capacitance) {
+        return parseScenario(std::string("[cable]\ninductance = ") + inductance +
+                                 "\ncapacitance = " + capacitance + "\nlength = 100\n",
+                             "v.ini")
+            .cable.velocity;
+    };
+    EXPECT_NEAR(velocityOf("1", "11.2"), 298.8, 0.1);       // just inside
+    EXPECT_THROW(velocityOf("1", "11.1"), ScenarioError);   // 300.2 m/us
+    EXPECT_NEAR(velocityOf("1", "1e6"), 1.0, 1e-9);         // 1 m/us exactly
+    EXPECT_THROW(velocityOf("1.2", "1e6"), ScenarioError);  // 0.91 m/us
+}
+
 TEST(ScenarioTest, SimpleFiguresMapToLineConstantsAndBack) {
     // velocity, impedance, attenuation (dB/km at the 5 MHz of a 100 ns pulse)
     // and dispersion (ns of rise per km) -> L, C, skin resistance, loss
