@@ -117,8 +117,8 @@ void mark(form::Surface& s, const PlotMark& m) {
 }  // namespace
 
 bool writeAccuracyPlot(const std::string& pngPath, const std::string& title,
-                       std::span<const PlotMark> marks, std::span<const ToleranceCurve> tolerance,
-                       std::string& error) {
+                       const std::string& legend, std::span<const PlotMark> marks,
+                       std::span<const ToleranceCurve> tolerance, std::string& error) {
     form::Surface s("picAccuracy", -1, nullptr);
     s.setWidth(static_cast<int>(WidthPixels / PixelsPerTwip));
     s.setHeight(static_cast<int>(HeightPixels / PixelsPerTwip));
@@ -131,8 +131,7 @@ bool writeAccuracyPlot(const std::string& pngPath, const std::string& title,
     s.setFont(form::Font{"DejaVu Sans", 12, true});
     text(s, ScaleLeft + 0.06, ScaleTop - 0.15, title, form::colors::Black);
     s.setFont(form::Font{"DejaVu Sans", 9, false});
-    text(s, 2.55, ErrorLimit + 1.45, "red diamonds: open ends   blue crosses: shorted ends",
-         form::colors::Black);
+    text(s, 2.55, ErrorLimit + 1.45, legend, form::colors::Black);
     text(s, 2.55, ErrorLimit + 1.05,
          "green: the tolerance ±(1 % of the length + 1 sample), dark at 160, light at 220 m/us",
          form::colors::Black);

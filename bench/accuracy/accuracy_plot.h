@@ -28,8 +28,9 @@ struct ToleranceCurve {
 
 // Writes a PNG; false with the reason in `error` when it cannot be written.
 // Needs a QGuiApplication.
+// `legend` names what the diamonds and the crosses stand for.
 bool writeAccuracyPlot(const std::string& pngPath, const std::string& title,
-                       std::span<const PlotMark> marks, std::span<const ToleranceCurve> tolerance,
-                       std::string& error);
+                       const std::string& legend, std::span<const PlotMark> marks,
+                       std::span<const ToleranceCurve> tolerance, std::string& error);
 
 }  // namespace korvan::bench

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "line_response.h"
+
 namespace korvansim {
 namespace {
 
 // An edge this many time constants old has settled to within 1e-5.
 constexpr double kSettledTimeConstants = 12;
-// Echoes weaker than this (relative to the launch) get no second echo.
-constexpr double kStrongEcho = 0.3;
 // The reference pulse width for which the scenario gives the attenuation.
 constexpr double kAttenuationReferenceNs = 100;
 // 10-90 % rise time of a single-pole edge, in time constants.
@@ -101,31 +101,6 @@ double firstLineImpedance(const Scenario& s) {
 }
 
 constexpr double kInsulationResistance = 1e6;  // an arc fault before it flashes over
-
-std::vector<Component> pulseEchoes(const Scenario& s, const ShotParameters& shot) {
-    const Line line{s, shot.pulseWidthNs};
-    const double launched = s.instrument.pulseAmplitude;
-    const double rhoSource = sourceReflection(s);
-    const double arrival = 1 + rhoSource;
-
-    std::vector<Component> echoes;
-    echoes.push_back({0, launched, shot.pulseWidthNs, line.edgeTau(0), Shape::Pulse});
-    double passed = 1;  // two-way transmission through the reflectors in front
-    for (const auto& r : reflectorsOf(s, shot.kind == ShotKind::ArcPulse)) {
-        const double seen = r.rho * passed;
-        echoes.push_back({2 * r.oneWayNs, launched * arrival * seen * line.loss(2 * r.pathMetres),
-                          shot.pulseWidthNs, line.edgeTau(2 * r.pathMetres), Shape::Pulse});
-        if (std::abs(seen) >= kStrongEcho && rhoSource != 0) {
-            echoes.push_back(
-                {4 * r.oneWayNs,
-                 launched * arrival * rhoSource * seen * seen * line.loss(4 * r.pathMetres),
-                 shot.pulseWidthNs, line.edgeTau(4 * r.pathMetres), Shape::Pulse});
-        }
-        passed *= 1 - r.rho * r.rho;
-        if (passed == 0) break;
-    }
-    return echoes;
-}
 
 // The fault that breaks down under the impulse: the first arc fault, else the
 // first short or open.
@@ -246,18 +221,42 @@ AnalogRecord simulateShot(const Scenario& s, const ShotParameters& shot) {
     return record;
 }
 
+ResponseRequest responseRequestOf(const ShotParameters& shot) {
+    ResponseRequest request;
+    request.arcBurning = shot.kind == ShotKind::ArcPulse;
+    request.pulseWidthNs = shot.pulseWidthNs;
+    request.sampleIntervalNs = shot.sampleIntervalNs;
+    request.recordEndNs =
+        (static_cast<double>(shot.firstSample) + static_cast<double>(shot.sampleCount)) *
+        shot.sampleIntervalNs;
+    return request;
+}
+
+void simulateShot(const LineResponse& response, const ShotParameters& shot, AnalogRecord& record) {
+    record.channel1.resize(shot.sampleCount);
+    record.channel2.resize(shot.sampleCount);
+    response.channel1(shot.firstSample, record.channel1);
+    response.channel2(shot.firstSample, record.channel2);
+}
+
 void simulateShot(const Scenario& s, const ShotParameters& shot, AnalogRecord& record) {
+    if (shot.kind == ShotKind::Pulse || shot.kind == ShotKind::ArcPulse) {
+        if (shot.sampleIntervalNs > 0) {
+            simulateShot(LineResponse(s, responseRequestOf(shot)), shot, record);
+            return;
+        }
+    }
     record.channel1.assign(shot.sampleCount, 0.0);
     record.channel2.assign(shot.sampleCount, 0.0);
     if (shot.kind == ShotKind::None || shot.sampleIntervalNs <= 0) return;
 
-    const bool impulse = shot.kind == ShotKind::ImpulseCurrent;
-    const auto components = impulse ? impulseTrain(s, shot) : pulseEchoes(s, shot);
+    // The impulse-current train: a breakdown, not a reflection, drawn as pulses.
+    const auto components = impulseTrain(s, shot);
     for (const auto& c : components) addComponent(record.channel1, c, shot);
 
-    // Channel 2 watches the connector end of the output cable: the launch (or
-    // the first current pulse) after its trip through the output cable.
-    const Line line{s, impulse ? s.instrument.impulseTail : shot.pulseWidthNs};
+    // Channel 2 watches the connector end of the output cable: the first
+    // current pulse after its trip through the output cable.
+    const Line line{s, s.instrument.impulseTail};
     Component seen = components.front();
     const double connectorNs = s.output.length / line.outputMetresPerNs();
     const double rhoConnector =

@@ -3,16 +3,16 @@
 // to the voltages the two input channels see, sample by sample. No I/O, no
 // randomness: noise and the converter belong to the front end (front_end.h).
 //
-// Model. The instrument (source impedance Zs) launches a pulse into the first
-// line: the output cable when there is one, else the cable under test. Every
-// point where the impedance changes reflects (Z2 - Z1) / (Z2 + Z1) of the wave
-// that reaches it and lets 1 - rho^2 of the power carry on (both ways), so a
-// reflector behind a strong one is seen weaker and nothing is seen behind a dead
-// short or a clean open. An echo from distance d arrives 2 d / v after the
-// launch, weaker (attenuation over the path) and with a slower edge (dispersion
-// over the path). At the instrument an arriving wave reads (1 + rho_s) times its
-// amplitude, and a part rho_s of it goes back out: a strong echo therefore shows
-// a second time at twice its delay.
+// Model. Low-voltage pulses (also while an arc burns) go through the line
+// model of line_response.h: the cable as a lossy transmission line whose
+// every echo and re-reflection comes out of one frequency-domain cascade.
+// The impulse-current method is a breakdown at the fault rather than a
+// reflection; it stays a train of pulses, each 2 d / v after the one before,
+// weakened by the cable's loss over its path.
+//
+// reflectorsOf gives the geometry (where the impedance changes, when its echo
+// is due and its reflection coefficient at high frequency), for tests and
+// benchmarks that need the truth to compare with.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +50,16 @@ struct AnalogRecord {
     std::vector<double> channel2;  // volts at the connector: the launch after the output cable
 };
 
+class LineResponse;
+struct ResponseRequest;
+
 AnalogRecord simulateShot(const Scenario& scenario, const ShotParameters& shot);
 // The same into a record whose storage is reused.
 void simulateShot(const Scenario& scenario, const ShotParameters& shot, AnalogRecord& record);
+// A low-voltage shot out of a response worked out before (see ShotRenderer).
+void simulateShot(const LineResponse& response, const ShotParameters& shot, AnalogRecord& record);
+// The line response a low-voltage shot needs.
+ResponseRequest responseRequestOf(const ShotParameters& shot);
 
 // One point where the impedance seen by the travelling wave changes.
 struct Reflector {

@@ -94,8 +94,47 @@ class SectionReader {
 
 constexpr double kHuge = 1e12;
 
+// Keys of a cable given as a transmission line, per km as datasheets give them.
+struct LineKeys {
+    std::optional<CablePreset> preset;
+    std::optional<double> resistance, skinResistance, inductance, capacitance, tanDelta;
+
+    bool any() const {
+        return preset || resistance || skinResistance || inductance || capacitance || tanDelta;
+    }
+};
+
+LineConstants lineFrom(const SectionReader& r, const LineKeys& keys) {
+    LineConstants line = keys.preset ? keys.preset->constants() : LineConstants{};
+    if (!keys.preset && !(keys.inductance && keys.capacitance)) {
+        r.fail(r.section().line,
+               "[cable] given by its constants needs both 'inductance' (mH/km) and "
+               "'capacitance' (nF/km), or a 'type'");
+    }
+    if (keys.resistance) line.resistance = *keys.resistance / 1000;
+    if (keys.skinResistance) line.skinResistance = *keys.skinResistance / 1000;
+    if (keys.inductance) line.inductance = *keys.inductance * 1e-6;
+    if (keys.capacitance) line.capacitance = *keys.capacitance * 1e-12;
+    if (keys.tanDelta) line.tanDelta = *keys.tanDelta;
+    const double v = line.velocity();
+    if (!(v >= 1 && v <= 299)) {
+        std::ostringstream msg;
+        msg << "[cable] constants give a velocity of " << v << " m/us, outside 1 .. 299";
+        r.fail(r.section().line, msg.str());
+    }
+    return line;
+}
+
+std::string presetNames() {
+    std::string names;
+    for (const auto& p : cablePresets())
+        names += (names.empty() ? "" : " | ") + std::string(p.name);
+    return names;
+}
+
 void readCable(const SectionReader& base, CableSpec& cable) {
     SectionReader r = base;
+    LineKeys line;
     r.key("velocity", [&](const IniEntry& e) { cable.velocity = r.number(e, 1, 299); });
     r.key("length", [&](const IniEntry& e) { cable.length = r.number(e, 1, 200000); });
     r.key("end", [&](const IniEntry& e) {
@@ -106,9 +145,39 @@ void readCable(const SectionReader& base, CableSpec& cable) {
     r.key("impedance", [&](const IniEntry& e) { cable.impedance = r.number(e, 0.1, 10000); });
     r.key("attenuation", [&](const IniEntry& e) { cable.attenuation = r.number(e, 0, 100); });
     r.key("dispersion", [&](const IniEntry& e) { cable.dispersion = r.number(e, 0, 10000); });
+    r.key("type", [&](const IniEntry& e) {
+        line.preset = findCablePreset(e.value);
+        if (!line.preset) {
+            r.fail(e.line, "'type' must be one of " + presetNames() + ", got '" + e.value + "'");
+        }
+    });
+    r.key("resistance", [&](const IniEntry& e) { line.resistance = r.number(e, 0, 100000); });
+    r.key("skin_resistance",
+          [&](const IniEntry& e) { line.skinResistance = r.number(e, 0, 100000); });
+    r.key("inductance", [&](const IniEntry& e) { line.inductance = r.number(e, 1e-4, 1000); });
+    r.key("capacitance", [&](const IniEntry& e) { line.capacitance = r.number(e, 1e-2, 1e6); });
+    r.key("tan_delta", [&](const IniEntry& e) { line.tanDelta = r.number(e, 0, 1); });
     r.apply();
-    if (!r.has("velocity")) r.fail(r.section().line, "[cable] needs 'velocity' (m/us)");
     if (!r.has("length")) r.fail(r.section().line, "[cable] needs 'length' (m)");
+    if (!line.any()) {
+        if (!r.has("velocity")) r.fail(r.section().line, "[cable] needs 'velocity' (m/us)");
+        return;
+    }
+    // A cable given as a line has its velocity and loss from its constants;
+    // a second statement of them could only disagree.
+    for (const char* simple : {"velocity", "impedance", "attenuation", "dispersion"}) {
+        if (r.has(simple)) {
+            r.fail(r.section().line, std::string("'") + simple +
+                                         "' does not apply to a cable given by 'type' or its "
+                                         "constants (the line constants set it)");
+        }
+    }
+    const LineConstants constants = lineFrom(r, line);
+    cable.constants = constants;
+    cable.velocity = constants.velocity();
+    cable.impedance = constants.nominalImpedance();
+    cable.attenuation = equivalentAttenuation(constants);
+    cable.dispersion = equivalentDispersion(constants);
 }
 
 FaultSpec readFault(const SectionReader& base) {

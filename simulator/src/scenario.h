@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line_constants.h"
+
 namespace korvansim {
 
 class ScenarioError : public std::runtime_error {
@@ -27,6 +29,11 @@ enum class FaultKind {
     Arc,        // high-resistance fault that only a burning arc shows
 };
 
+// A cable is given either by the four figures of its simple description
+// (velocity, impedance, attenuation, dispersion) or as a transmission line:
+// a preset type and/or its constants. In the second case `constants` is set
+// and the four figures are filled in from it (the velocity follows from L
+// and C), so code that thinks in those terms keeps working.
 struct CableSpec {
     double velocity = 0;  // m/us
     double length = 0;    // m, from the connector
@@ -34,6 +41,7 @@ struct CableSpec {
     double impedance = 30;     // ohm
     double attenuation = 2.0;  // dB/km for a 100 ns pulse; wider pulses lose less
     double dispersion = 20;    // ns of rise time per km travelled
+    std::optional<LineConstants> constants;
 };
 
 struct FaultSpec {

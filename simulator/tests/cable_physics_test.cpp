@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "line_response.h"
 
 namespace korvansim {
 namespace {
@@ -120,8 +123,12 @@ TEST(CablePhysicsTest, EchoStartsTwoWayTravelTimeAfterTheLaunch) {
 
 TEST(CablePhysicsTest, LaunchStartsAtSampleZero) {
     const auto v = shoot(cable(172, 1000), ShotKind::Pulse, 2, 100);
-    EXPECT_GT(v[0], 5);  // already most of the 10 V launch half a sample in
-    EXPECT_NEAR(v[10], 10, 1e-6);
+    // Half a sample (6.25 ns) into a single-pole edge of 4 ns 10-90 % rise
+    // (tau = 4 / 2.2 ns): 10 V (1 - exp(-6.25 / 1.82)) = 9.68 V.
+    EXPECT_NEAR(v[0], 9.68, 0.02);
+    // On the 200 ns plateau the launch creeps up by a few mV: the loss makes
+    // the cable's impedance grow towards low frequencies.
+    EXPECT_NEAR(v[10], 10, 0.02);
     ShotParameters before;
     before.sampleIntervalNs = kDt;
     before.firstSample = -50;
@@ -144,52 +151,130 @@ TEST(CablePhysicsTest, WiderPulseGivesWiderEcho) {
     }
 }
 
-TEST(CablePhysicsTest, FartherEchoesAreWeakerAndSlower) {
-    const auto echo = [](double distance) {
-        Scenario s = cable(172, distance + 1000);
+Scenario lossless(double velocity, double length, CableEnd end = CableEnd::Open) {
+    Scenario s = cable(velocity, length, end);
+    s.cable.attenuation = 0;
+    s.cable.dispersion = 0;
+    return s;
+}
+
+// Scenario of a cable given by its constants: 30 ohm, 172 m/us and a dc
+// resistance R of 10 ohm/km, nothing else.
+Scenario resistiveCable(double length) {
+    Scenario s = cable(172, length);
+    LineConstants line;
+    line.inductance = 30 / 172e6;
+    line.capacitance = 1 / (30 * 172e6);
+    line.resistance = 10e-3;
+    s.cable.constants = line;
+    return s;
+}
+
+TEST(CablePhysicsTest, EchoFrontFallsByTheLineLossOverItsPath) {
+    // The front of a step on a line of R, L, C arrives weakened by exactly
+    // exp(-alpha x), alpha = R / (2 Z0) = 0.01 / 60 per metre (then it creeps
+    // on with the time constant 2 L / R = 35 us, which adds < 0.1 % in the
+    // 37 ns read here). Open fault: 10 V (1 + rho_s) exp(-alpha 2 d), rho_s =
+    // (50 - 30) / (50 + 30) = 0.25.
+    for (double distance : {500.0, 1000.0, 2000.0}) {
+        SCOPED_TRACE(distance);
+        Scenario s = resistiveCable(distance + 500);
         s.faults = {fault(distance, FaultKind::Open)};
-        const auto v = shoot(s, ShotKind::Pulse, 3, 40000);
-        const auto at = static_cast<std::size_t>(samplesFor(distance, 172));
-        const double peak = *std::max_element(v.begin() + static_cast<std::ptrdiff_t>(at),
-                                              v.begin() + static_cast<std::ptrdiff_t>(at) + 80);
-        // 10 % to 90 % of the peak, in samples.
+        const auto v = shoot(s, ShotKind::Pulse, 5, 4000);  // 2 us pulse
+        const auto onset = static_cast<std::size_t>(samplesFor(distance, 172));
+        const double front = v[onset + 3] - v[onset - 3];
+        const double expected = 10 * 1.25 * std::exp(-0.01 / 60 * 2 * distance);
+        EXPECT_NEAR(front, expected, 0.015 * expected);
+    }
+}
+
+TEST(CablePhysicsTest, DielectricLossSlowsTheEdgeInProportionToThePath) {
+    // A cable whose only loss is its dispersion D = 100 ns/km (a loss tangent,
+    // so the loss grows with f): the echo's 10-90 % rise is D times the
+    // two-way path, and its final height the lossless 12.5 V.
+    for (double distance : {1000.0, 2000.0}) {
+        SCOPED_TRACE(distance);
+        Scenario s = lossless(172, distance + 1000);
+        s.cable.dispersion = 100;
+        s.faults = {fault(distance, FaultKind::Open)};
+        const auto v = shoot(s, ShotKind::Pulse, 7, 8000);  // 10 us pulse
+        const auto at = static_cast<std::size_t>(samplesFor(distance, 172)) - 40;
         std::size_t low = at, high = at;
-        while (v[low] < 0.1 * peak) ++low;
-        while (v[high] < 0.9 * peak) ++high;
-        return std::pair<double, std::size_t>{peak, high - low};
+        while (v[low] < 0.1 * 12.5) ++low;
+        while (v[high] < 0.9 * 12.5) ++high;
+        const double rise = static_cast<double>(high - low) * kDt;
+        const double expected = 100 * 2 * distance / 1000;
+        EXPECT_NEAR(rise, expected, 0.1 * expected + kDt);
+    }
+}
+
+TEST(CablePhysicsTest, EchoHeightIsTheReflectionTimesTheArrivalFactor) {
+    // Lossless 30 ohm line, 50 ohm source: an echo reads 10 V (1 + rho_s) rho,
+    // rho_s = 0.25, on the plateau of a 500 ns pulse.
+    struct Case {
+        FaultKind kind;
+        std::optional<double> resistance;
+        double ratio;
+        double rho;
     };
-    const auto [nearPeak, nearRise] = echo(300);
-    const auto [farPeak, farRise] = echo(3000);
-    EXPECT_LT(farPeak, 0.8 * nearPeak);
-    EXPECT_GT(farRise, nearRise);
+    const Case cases[] = {
+        {FaultKind::Short, std::nullopt, 1, -1},         // dead short
+        {FaultKind::Short, 15.0, 1, -30.0 / 60},         // 15 || 30 = 10 ohm: -Z / (2 R + Z)
+        {FaultKind::Short, 90.0, 1, -30.0 / 210},        // -30 / 210
+        {FaultKind::Open, std::nullopt, 1, 1},           // clean break
+        {FaultKind::Open, 60.0, 1, 60.0 / 120},          // series R / (R + 2 Z)
+        {FaultKind::Impedance, std::nullopt, 1.5, 0.2},  // 45 ohm on: (45 - 30) / 75
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rho);
+        Scenario s = lossless(172, 1500);
+        s.cable.impedance = 30;
+        s.faults = {fault(600, c.kind)};
+        s.faults[0].resistance = c.resistance;
+        s.faults[0].ratio = c.ratio;
+        const auto v = shoot(s, ShotKind::Pulse, 3, 1000);
+        const auto middle = static_cast<std::size_t>(samplesFor(600, 172)) + 20;
+        EXPECT_NEAR(v[middle], 12.5 * c.rho, 0.01);
+    }
 }
 
 TEST(CablePhysicsTest, StrongEchoReturnsAgainAtTwiceItsTime) {
-    Scenario s = cable(160, 600);  // open end, 30 ohm cable, 50 ohm source: rho_s = +0.25
-    ASSERT_GT(sourceReflection(s), 0);
+    // Lossless, open end, 30 ohm cable, 50 ohm source: rho_s = +0.25. The
+    // echo reads 10 (1 + rho_s) = 12.5 V; a part rho_s of it goes out again
+    // and comes back 12.5 rho_s = 3.125 V at twice the time, then 0.78 V.
+    Scenario s = lossless(160, 600);
+    ASSERT_DOUBLE_EQ(sourceReflection(s), 0.25);
     const auto v = shoot(s, ShotKind::Pulse, 1, 4000);
     const auto first = static_cast<std::size_t>(samplesFor(600, 160));
     const auto second = static_cast<std::size_t>(samplesFor(1200, 160));
+    const auto third = static_cast<std::size_t>(samplesFor(1800, 160));
     EXPECT_NEAR(static_cast<double>(firstDeviation(v, first / 2, 0.05)), samplesFor(600, 160), 1.0);
     EXPECT_NEAR(static_cast<double>(firstDeviation(v, first + 20, 0.05)), samplesFor(1200, 160),
                 1.0);
-    EXPECT_GT(v[second + 4], 0);
-    EXPECT_LT(v[second + 4], v[first + 4] / 2);
+    EXPECT_NEAR(v[first + 4], 12.5, 0.01);
+    EXPECT_NEAR(v[second + 4], 3.125, 0.01);
+    EXPECT_NEAR(v[third + 4], 0.78125, 0.01);
 }
 
 TEST(CablePhysicsTest, MatchedSourceGivesNoSecondEcho) {
-    Scenario s = cable(160, 600);
+    Scenario s = lossless(160, 600);
     s.instrument.sourceImpedance = s.cable.impedance;
     const auto v = shoot(s, ShotKind::Pulse, 1, 4000);
-    EXPECT_EQ(firstDeviation(v, static_cast<std::size_t>(samplesFor(600, 160)) + 20, 1e-6), -1);
+    // Matched: the echo reads 10 V (1 + 0) = 10 V, and nothing after it.
+    EXPECT_NEAR(v[static_cast<std::size_t>(samplesFor(600, 160)) + 4], 10, 0.01);
+    EXPECT_EQ(firstDeviation(v, static_cast<std::size_t>(samplesFor(600, 160)) + 20, 1e-3), -1);
 }
 
 TEST(CablePhysicsTest, NothingShowsBehindADeadShort) {
-    Scenario s = cable(172, 1000, CableEnd::Open);
-    s.faults = {fault(400, FaultKind::Short)};
-    s.instrument.sourceImpedance = s.cable.impedance;  // no second echoes either
-    const auto v = shoot(s, ShotKind::Pulse, 1, 4000);
-    EXPECT_EQ(firstDeviation(v, static_cast<std::size_t>(samplesFor(400, 172)) + 20, 1e-6), -1);
+    // Whatever lies behind a dead short (here: the far end open or shorted,
+    // and a break in between) leaves the trace as it is.
+    Scenario open = cable(172, 1000, CableEnd::Open);
+    open.faults = {fault(400, FaultKind::Short)};
+    Scenario other = cable(172, 1000, CableEnd::Short);
+    other.faults = {fault(400, FaultKind::Short), fault(700, FaultKind::Open)};
+    const auto a = shoot(open, ShotKind::Pulse, 1, 4000);
+    const auto b = shoot(other, ShotKind::Pulse, 1, 4000);
+    for (std::size_t k = 0; k < a.size(); ++k) ASSERT_NEAR(a[k], b[k], 1e-9) << "sample " << k;
 }
 
 TEST(CablePhysicsTest, ArcFaultShowsOnlyWhileTheArcBurns) {
@@ -237,6 +322,41 @@ TEST(CablePhysicsTest, OutputCableDelaysEverything) {
     // Channel 2 sees the launch arrive at the connector, one way down the output cable.
     EXPECT_NEAR(static_cast<double>(firstDeviation(record.channel2, 0, 0.05)), outputSamples / 2,
                 1.0);
+}
+
+TEST(CablePhysicsTest, ResponseOfAVerySlowLongCableIsCutNotGrownWithoutBound) {
+    // 200 km at 1 m/us takes 12 round trips = 4.8 s to come to rest: 3.8e8
+    // samples of 12.5 ns. The transform stops at 2^20 points and the samples
+    // after what it covers read 0; the launch is there as on any cable.
+    Scenario s = cable(1, 200000);
+    ResponseRequest request;
+    request.pulseWidthNs = 200;
+    request.sampleIntervalNs = kDt;
+    constexpr std::size_t samples = std::size_t{1} << 20;
+    request.recordEndNs = samples * kDt;
+    const LineResponse response(s, request);
+    EXPECT_LE(response.fftLength(), samples);
+    EXPECT_EQ(response.fineStepNs(), kDt);
+    std::vector<double> v(samples);
+    response.channel1(0, v);
+    EXPECT_NEAR(v[5], 10, 0.05);
+    // The transform's 2^20 points hold 2^20 / 1.5 samples of the record.
+    EXPECT_NE(v[samples / 2], 0);
+    EXPECT_EQ(v[samples * 2 / 3 + 1], 0);
+    // A second record of the same shot is served by it, not worked out again.
+    EXPECT_TRUE(response.serves(request));
+}
+
+TEST(CablePhysicsTest, ResponseForARecordBeforeTheLaunchServesNoLaterRecord) {
+    ResponseRequest before;
+    before.pulseWidthNs = 200;
+    before.sampleIntervalNs = kDt;
+    before.recordEndNs = -10 * kDt;  // every sample lies before the launch
+    const LineResponse empty(cable(172, 1000), before);
+    ResponseRequest after = before;
+    after.recordEndNs = 100 * kDt;
+    EXPECT_TRUE(empty.serves(before));
+    EXPECT_FALSE(empty.serves(after));
 }
 
 TEST(CablePhysicsTest, ForcedTriggerRecordsNothing) {

@@ -156,7 +156,102 @@ INSTANTIATE_TEST_SUITE_P(
                     "impedance\nresistance=2\n",
                     "'resistance' does not apply"},
         BadScenario{"[cable]\nvelocity=160\nlength=100\n[instrument]\nimpulse_decay=1.5\n",
-                    "is outside"}));
+                    "is outside"},
+        // A cable given as a transmission line.
+        BadScenario{"[cable]\ntype=pair-0.7\nlength=100\n",
+                    "bad.ini:2: 'type' must be one of xlpe | oil-paper | pvc"},
+        BadScenario{"[cable]\ntype=xlpe\nvelocity=172\nlength=100\n",
+                    "'velocity' does not apply to a cable given by 'type' or its constants"},
+        BadScenario{"[cable]\ninductance=0.6\ncapacitance=50\nimpedance=100\nlength=100\n",
+                    "'impedance' does not apply"},
+        BadScenario{"[cable]\ntype=xlpe\nattenuation=2\nlength=100\n",
+                    "'attenuation' does not apply"},
+        BadScenario{"[cable]\ntype=xlpe\ndispersion=20\nlength=100\n",
+                    "'dispersion' does not apply"},
+        BadScenario{"[cable]\ninductance=0.6\nresistance=280\nlength=100\n",
+                    "needs both 'inductance' (mH/km) and 'capacitance' (nF/km)"},
+        BadScenario{"[cable]\ncapacitance=50\nlength=100\n", "needs both"},
+        // 0.001 mH/km and 0.01 nF/km: 1 / sqrt(1e-9 H/m x 1e-14 F/m) = 3e11 m/s.
+        BadScenario{"[cable]\ninductance=0.001\ncapacitance=0.01\nlength=100\n",
+                    "constants give a velocity of 316228 m/us, outside 1 .. 299"},
+        BadScenario{"[cable]\ntype=xlpe\ntan_delta=2\nlength=100\n", "is outside"},
+        BadScenario{"[cable]\ntype=coax-50\n", "needs 'length'"}));
+
+TEST(ScenarioTest, CableGivenByTypeTakesThePresetsConstants) {
+    const Scenario s = parseScenario("[cable]\ntype = pair-0.4\nlength = 2000\n", "pair.ini");
+    ASSERT_TRUE(s.cable.constants.has_value());
+    const LineConstants& line = *s.cable.constants;
+    // 110 ohm, 182 m/us: L = Z0 / v, C = 1 / (Z0 v); 280 ohm/km, 415 ohm/km at 1 MHz.
+    EXPECT_NEAR(line.inductance, 110 / 182e6, 1e-12);
+    EXPECT_NEAR(line.capacitance, 1 / (110 * 182e6), 1e-16);
+    EXPECT_DOUBLE_EQ(line.resistance, 0.28);
+    EXPECT_DOUBLE_EQ(line.skinResistance, 0.415);
+    EXPECT_DOUBLE_EQ(line.tanDelta, 2e-4);
+    // The simple figures follow from the line, for code that reads them.
+    EXPECT_NEAR(s.cable.velocity, 182, 1e-9);
+    EXPECT_NEAR(s.cable.impedance, 110, 1e-9);
+}
+
+TEST(ScenarioTest, ConstantsOverrideThePresetAndSetTheVelocity) {
+    const Scenario s = parseScenario(R"(
+[cable]
+type = pair-0.5
+resistance = 200        # ohm/km
+inductance = 0.6        # mH/km
+capacitance = 50        # nF/km
+length = 1000
+)",
+                                     "own.ini");
+    const LineConstants& line = *s.cable.constants;
+    EXPECT_DOUBLE_EQ(line.resistance, 0.2);
+    EXPECT_DOUBLE_EQ(line.skinResistance, 0.332);  // kept from the preset
+    EXPECT_DOUBLE_EQ(line.inductance, 0.6e-6);
+    EXPECT_DOUBLE_EQ(line.capacitance, 50e-12);
+    // v = 1 / sqrt(0.6e-6 H/m x 50e-12 F/m) = 182.57 m/us; Z0 = sqrt(L / C) = 109.54 ohm.
+    EXPECT_NEAR(s.cable.velocity, 182.574, 1e-3);
+    EXPECT_NEAR(s.cable.impedance, 109.545, 1e-3);
+}
+
+TEST(ScenarioTest, VelocityFromTheConstantsIsHeldToTheSameLimitsAsAGivenOne) {
+    // L mH/km and C nF/km: v = 1 / sqrt(L 1e-6 H/m x C 1e-12 F/m), held to 1 .. 299 m/us.
+    const auto velocityOf = [](const char* inductance, const char* capacitance) {
+        return parseScenario(std::string("[cable]\ninductance = ") + inductance +
+                                 "\ncapacitance = " + capacitance + "\nlength = 100\n",
+                             "v.ini")
+            .cable.velocity;
+    };
+    EXPECT_NEAR(velocityOf("1", "11.2"), 298.8, 0.1);       // just inside
+    EXPECT_THROW(velocityOf("1", "11.1"), ScenarioError);   // 300.2 m/us
+    EXPECT_NEAR(velocityOf("1", "1e6"), 1.0, 1e-9);         // 1 m/us exactly
+    EXPECT_THROW(velocityOf("1.2", "1e6"), ScenarioError);  // 0.91 m/us
+}
+
+TEST(ScenarioTest, SimpleFiguresMapToLineConstantsAndBack) {
+    // velocity, impedance, attenuation (dB/km at the 5 MHz of a 100 ns pulse)
+    // and dispersion (ns of rise per km) -> L, C, skin resistance, loss
+    // tangent -> the same four figures. Attenuation at least the dielectric's
+    // share (pi f tan(delta) / v), which the dispersion alone fixes.
+    struct Case {
+        double velocity, impedance, attenuation, dispersion;
+    };
+    for (const Case c : {Case{160, 30, 2.0, 20}, Case{182, 100, 1.2, 15}, Case{213, 50, 10, 0},
+                         Case{220, 40, 0, 0}}) {
+        SCOPED_TRACE(c.velocity);
+        const LineConstants line = legacyLine(c.velocity, c.impedance, c.attenuation, c.dispersion);
+        EXPECT_NEAR(line.velocity(), c.velocity, 1e-9 * c.velocity);
+        EXPECT_NEAR(line.nominalImpedance(), c.impedance, 1e-9 * c.impedance);
+        EXPECT_NEAR(equivalentAttenuation(line), c.attenuation, 0.01 * c.attenuation + 1e-6);
+        EXPECT_NEAR(equivalentDispersion(line), c.dispersion, 1e-6 * c.dispersion + 1e-9);
+    }
+    // Worked by hand for 160 m/us, 30 ohm, 20 ns/km: tan(delta) = D v / (1.34 pi)
+    // = 20e-12 s/m x 160e6 m/s / 4.21 = 7.60e-4; its loss at 5 MHz, pi f tan(delta)
+    // / v = 7.46e-5 Np/m, leaves 2 dB/km / 8686 - 7.46e-5 = 1.557e-4 Np/m to the
+    // skin effect: Rs = 2 Z0 alpha / sqrt(5) = 4.18e-3 ohm/m at 1 MHz.
+    const LineConstants line = legacyLine(160, 30, 2.0, 20);
+    EXPECT_NEAR(line.tanDelta, 7.60e-4, 0.01e-4);
+    EXPECT_NEAR(line.skinResistance, 4.18e-3, 0.01e-3);
+    EXPECT_EQ(line.resistance, 0);
+}
 
 TEST(ScenarioFileTest, UnreadableFilesAreReported) {
     EXPECT_THROW(loadScenario("/nonexistent/scenario.ini"), ScenarioError);

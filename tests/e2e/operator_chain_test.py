@@ -16,6 +16,12 @@ through the automation socket:
     at (whole part of 300 / velocity x range x 12.5 / interval samples, at
     most the 65,536 of the recording), and the end cursor stands on it.
 
+A cable given by its type (a telephone pair) has no velocity in its file:
+--velocity names the velocity list's line the operator picks for it. A weak
+echo (the pair's, a few per cent of the launch) needs the gain raised before
+the capture, as the operator raises it: --gain-presses up-key presses in the
+gain menu.
+
 Standard library only. Exit status 0 when every check holds.
 """
 import math
@@ -23,6 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browse_test import raise_gain  # noqa: E402
 from fault_location_test import (Fault_Words, choose_velocity, type_range,  # noqa: E402
                                  wait_for_fault_search)
 from korvan_e2e import capture, check, exit_status, read_scenario, rig_arguments, Rig  # noqa: E402
@@ -31,17 +38,41 @@ Advised_Share = 1.2     # DialogLength: a display range of 1.2 cable lengths
 Recording = 65536       # samples 0..65535 of a capture
 
 
-def cable_length(path):
-    section = None
+def cable_sections(path):
+    """The scenario's sections as dictionaries of their keys, in file order."""
+    sections, current = [], None
     with open(path, encoding="utf-8") as f:
         for raw in f:
             line = raw.split("#", 1)[0].split(";", 1)[0].strip()
-            if line.startswith("["):
-                section = line.strip("[]").strip().lower()
-            key, _, value = line.partition("=")
-            if section == "cable" and key.strip().lower() == "length":
-                return float(value)
+            if line.startswith("[") and line.endswith("]"):
+                current = {"": line[1:-1].strip().lower()}
+                sections.append(current)
+            elif "=" in line and current is not None:
+                key, value = line.split("=", 1)
+                current[key.strip().lower()] = value.strip()
+    return sections
+
+
+def cable_length(path):
+    for section in cable_sections(path):
+        if section[""] == "cable" and "length" in section:
+            return float(section["length"])
     raise ValueError(f"{path}: no cable length")
+
+
+def scenario_facts(path, list_velocity):
+    """velocity, nearest reflection's distance and kind: read_scenario's, but
+    for a cable given by type the velocity is the list's line the operator picks."""
+    cable = next(s for s in cable_sections(path) if s[""] == "cable")
+    if "velocity" in cable:
+        velocity, distance, kind, _ = read_scenario(path)
+        return velocity, distance, kind
+    check(list_velocity is not None, "a cable given by type needs --velocity")
+    faults = [s for s in cable_sections(path) if s[""].startswith("fault")]
+    if faults:
+        nearest = min(faults, key=lambda s: float(s["distance"]))
+        return list_velocity, float(nearest["distance"]), nearest["kind"].lower()
+    return list_velocity, float(cable["length"]), cable.get("end", "open").lower()
 
 
 def screen_width(velocity, metres, interval):
@@ -50,13 +81,15 @@ def screen_width(velocity, metres, interval):
 
 
 def run(args):
-    velocity, distance, kind, _ = read_scenario(args.scenario)
+    velocity, distance, kind = scenario_facts(args.scenario, args.velocity)
     check(kind in Fault_Words, "the nearest reflection must be a short or an open")
     metres = round(Advised_Share * cable_length(args.scenario))
     with Rig(args.korvanscan, args.korvansim, args.scenario) as rig:
         client = rig.client
         choose_velocity(client, int(velocity))
         type_range(client, metres)
+        if args.gain_presses:
+            raise_gain(client, args.gain_presses)
         capture(client)
         wait_for_fault_search(client)
 
@@ -74,7 +107,8 @@ def run(args):
 
         t2 = client.state("T2")
         check(client.get("Line2.visible"), "the end cursor is not shown")
-        check(0 < t2 < width and client.get("Line2.x1") == t2,
+        # The line's x is drawn in floating point: equal to the sample up to rounding.
+        check(0 < t2 < width and abs(client.get("Line2.x1") - t2) < 1e-6,
               f"the end cursor stands at {client.get('Line2.x1')} (T2 {t2}), the screen is {width} wide")
         check(client.ask("msglog") == [], f"messages shown: {client.ask('msglog')}")
         print(f"range {metres} m at {interval} ns: {word} at {label} m (scenario {distance} m), "
@@ -82,7 +116,12 @@ def run(args):
 
 
 def main():
-    return exit_status(run, rig_arguments(__doc__).parse_args())
+    parser = rig_arguments(__doc__)
+    parser.add_argument("--velocity", type=float,
+                        help="velocity list line (m/us) for a cable given by type")
+    parser.add_argument("--gain-presses", type=int, default=0,
+                        help="up-key presses in the gain menu before the capture")
+    return exit_status(run, parser.parse_args())
 
 
 if __name__ == "__main__":
