@@ -335,14 +335,29 @@ std::string metres(double m) {
     return out.str();
 }
 
+// The cases of one row of a table: how many, how many within tolerance, the
+// worst error of a found point and why the others missed.
+struct Row {
+    int cases = 0, within = 0, rangeIndex = 0;
+    double worst = 0;
+    std::map<std::string, int> reasons;
+};
+
+// A row's columns from the range on: range, pulse, within, worst, misses.
+void writeRowTail(std::ostringstream& out, const Row& r) {
+    out << RangeSteps[r.rangeIndex - 1] << " | " << PulseCaptions[r.rangeIndex - 1] << " | "
+        << r.within << "/" << r.cases << " | " << metres(r.worst) << " | ";
+    bool first = true;
+    for (const auto& [reason, n] : r.reasons) {
+        out << (first ? "" : "; ") << n << "× " << reason;
+        first = false;
+    }
+    out << " |\n";
+}
+
 std::string table(const std::vector<Outcome>& outcomes) {
     // One row per cable length and end: the share within tolerance over the
     // velocities and noise levels, the worst error, and why cases missed.
-    struct Row {
-        int cases = 0, within = 0, rangeIndex = 0;
-        double worst = 0;
-        std::map<std::string, int> reasons;
-    };
     std::map<std::pair<double, bool>, Row> rows;
     for (const auto& o : outcomes) {
         Row& r = rows[{o.c.length, o.c.open}];
@@ -358,15 +373,8 @@ std::string table(const std::vector<Outcome>& outcomes) {
     out << "| cable | end | range (m) | pulse | within | worst error of a found point (m) | "
            "misses: word shown and reason |\n|---|---|---|---|---|---|---|\n";
     for (const auto& [key, r] : rows) {
-        out << "| " << metres(key.first) << " m | " << (key.second ? "open" : "short") << " | "
-            << RangeSteps[r.rangeIndex - 1] << " | " << PulseCaptions[r.rangeIndex - 1] << " | "
-            << r.within << "/" << r.cases << " | " << metres(r.worst) << " | ";
-        bool first = true;
-        for (const auto& [reason, n] : r.reasons) {
-            out << (first ? "" : "; ") << n << "× " << reason;
-            first = false;
-        }
-        out << " |\n";
+        out << "| " << metres(key.first) << " m | " << (key.second ? "open" : "short") << " | ";
+        writeRowTail(out, r);
     }
     return out.str();
 }
@@ -374,11 +382,6 @@ std::string table(const std::vector<Outcome>& outcomes) {
 std::string familyTable(const std::vector<Outcome>& outcomes) {
     // One row per family and length: the share within tolerance over the
     // three reflections and noise levels, the worst error, why cases missed.
-    struct Row {
-        int cases = 0, within = 0, rangeIndex = 0;
-        double worst = 0;
-        std::map<std::string, int> reasons;
-    };
     std::map<std::pair<int, double>, Row> rows;
     std::map<int, std::pair<int, int>> families;  // within, cases
     for (const auto& o : outcomes) {
@@ -407,15 +410,8 @@ std::string familyTable(const std::vector<Outcome>& outcomes) {
     out << "\n| family | distance | range (m) | pulse | within | worst error of a found point (m) "
            "| misses: reflection → word shown: reason |\n|---|---|---|---|---|---|---|\n";
     for (const auto& [key, r] : rows) {
-        out << "| " << Families[key.first].preset << " | " << metres(key.second) << " m | "
-            << RangeSteps[r.rangeIndex - 1] << " | " << PulseCaptions[r.rangeIndex - 1] << " | "
-            << r.within << "/" << r.cases << " | " << metres(r.worst) << " | ";
-        bool first = true;
-        for (const auto& [reason, n] : r.reasons) {
-            out << (first ? "" : "; ") << n << "× " << reason;
-            first = false;
-        }
-        out << " |\n";
+        out << "| " << Families[key.first].preset << " | " << metres(key.second) << " m | ";
+        writeRowTail(out, r);
     }
     return out.str();
 }

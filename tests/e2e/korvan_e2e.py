@@ -53,21 +53,26 @@ def check(condition, message):
         raise Failure(message)
 
 
-def read_scenario(path):
-    """velocity (m/us), the nearest reflector's distance (m) and kind, and
-    whether that reflector is a fault (rather than the cable's far end)."""
+def scenario_sections(path):
+    """The scenario's sections as dictionaries of their keys, in file order;
+    the section's own name under the empty key."""
     sections, current = [], None
     with open(path, encoding="utf-8") as f:
         for raw in f:
             line = raw.split("#", 1)[0].split(";", 1)[0].strip()
-            if not line:
-                continue
             if line.startswith("[") and line.endswith("]"):
                 current = {"": line[1:-1].strip().lower()}
                 sections.append(current)
             elif "=" in line and current is not None:
                 key, value = line.split("=", 1)
                 current[key.strip().lower()] = value.strip()
+    return sections
+
+
+def read_scenario(path):
+    """velocity (m/us), the nearest reflector's distance (m) and kind, and
+    whether that reflector is a fault (rather than the cable's far end)."""
+    sections = scenario_sections(path)
     cable = next(s for s in sections if s[""] == "cable")
     faults = [s for s in sections if s[""] == "fault"]
     check(not any(s[""] == "output" and float(s.get("length", "0")) > 0 for s in sections),

@@ -32,29 +32,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browse_test import raise_gain  # noqa: E402
 from fault_location_test import (Fault_Words, choose_velocity, type_range,  # noqa: E402
                                  wait_for_fault_search)
-from korvan_e2e import capture, check, exit_status, read_scenario, rig_arguments, Rig  # noqa: E402
+from korvan_e2e import (capture, check, exit_status, read_scenario, rig_arguments, Rig,  # noqa: E402
+                        scenario_sections)
 
 Advised_Share = 1.2     # DialogLength: a display range of 1.2 cable lengths
 Recording = 65536       # samples 0..65535 of a capture
 
 
-def cable_sections(path):
-    """The scenario's sections as dictionaries of their keys, in file order."""
-    sections, current = [], None
-    with open(path, encoding="utf-8") as f:
-        for raw in f:
-            line = raw.split("#", 1)[0].split(";", 1)[0].strip()
-            if line.startswith("[") and line.endswith("]"):
-                current = {"": line[1:-1].strip().lower()}
-                sections.append(current)
-            elif "=" in line and current is not None:
-                key, value = line.split("=", 1)
-                current[key.strip().lower()] = value.strip()
-    return sections
-
-
 def cable_length(path):
-    for section in cable_sections(path):
+    for section in scenario_sections(path):
         if section[""] == "cable" and "length" in section:
             return float(section["length"])
     raise ValueError(f"{path}: no cable length")
@@ -63,12 +49,12 @@ def cable_length(path):
 def scenario_facts(path, list_velocity):
     """velocity, nearest reflection's distance and kind: read_scenario's, but
     for a cable given by type the velocity is the list's line the operator picks."""
-    cable = next(s for s in cable_sections(path) if s[""] == "cable")
+    cable = next(s for s in scenario_sections(path) if s[""] == "cable")
     if "velocity" in cable:
         velocity, distance, kind, _ = read_scenario(path)
         return velocity, distance, kind
     check(list_velocity is not None, "a cable given by type needs --velocity")
-    faults = [s for s in cable_sections(path) if s[""].startswith("fault")]
+    faults = [s for s in scenario_sections(path) if s[""].startswith("fault")]
     if faults:
         nearest = min(faults, key=lambda s: float(s["distance"]))
         return list_velocity, float(nearest["distance"]), nearest["kind"].lower()
