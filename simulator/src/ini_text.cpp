@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "scenario.h"
+#include "scenario_error.h"
 
 namespace korvansim {
 namespace {

@@ -22,7 +22,7 @@ struct IniSection {
     std::vector<IniEntry> entries;
 };
 
-// Splits the text into sections. Throws ScenarioError (scenario.h) for a line
+// Splits the text into sections. Throws ScenarioError (scenario_error.h) for a line
 // that is neither a section, a key/value pair, a comment nor blank, and for
 // key/value pairs before the first section.
 std::vector<IniSection> splitIniText(std::string_view text, std::string_view sourceName);

@@ -6,19 +6,14 @@
 // distance and kind, has a default, so a minimal file is a valid scenario.
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "line_constants.h"
+#include "scenario_error.h"
 
 namespace korvansim {
-
-class ScenarioError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class CableEnd { Open, Short, Matched };
 
