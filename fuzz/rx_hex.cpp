@@ -33,7 +33,7 @@ struct Monitor {
     services::FakePowerOff powerOff;
     services::FakeTopLevelWindows windows;
     services::FakePointerPosition pointer;
-    services::FakeSessionIdle sessionIdle{loop};
+    services::FakeSessionIdle sessionIdle{[this] { return loop.monotonicMs(); }};
     services::FakeRunningPrograms programs;
     look::KorvanLook look{desktop, {port, powerOff, windows, pointer, sessionIdle, programs}, {}};
 

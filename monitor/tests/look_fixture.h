@@ -25,7 +25,7 @@ class LookFixture {
     explicit LookFixture(double startTimeOfDay = 10 * 3600.0, int tickMs = TickMs)
         : loop(startTimeOfDay, 10),
           desktop(loop),
-          sessionIdle(loop),
+          sessionIdle([this] { return loop.monotonicMs(); }),
           look(desktop, {port, powerOff, windows, pointer, sessionIdle, programs}, config(tickMs)) {
         look.Form_Load();
     }

@@ -121,7 +121,7 @@ TEST(X11Session, MonitorLetsGoOfThePortWhileARealApplicationWindowExists) {
     services::FakePowerOff powerOff;
     // Only the window can tell: no korvanscan process, no session idle time.
     services::FakeRunningPrograms programs;
-    services::FakeSessionIdle sessionIdle(loop);
+    services::FakeSessionIdle sessionIdle([&loop] { return loop.monotonicMs(); });
     KorvanLook look(desktop, {port, powerOff, session, session, sessionIdle, programs}, {});
     look.Form_Load();
 

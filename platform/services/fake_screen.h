@@ -4,11 +4,12 @@
 // time as the test declares it on the test's clock.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
-#include "form/event_loop.h"
 #include "pointer_position.h"
 #include "running_programs.h"
 #include "session_idle.h"
@@ -53,12 +54,15 @@ class FakeRunningPrograms final : public RunningPrograms {
 
 class FakeSessionIdle final : public SessionIdle {
   public:
-    explicit FakeSessionIdle(const form::EventLoop& loop) : loop_(loop) {}
+    // The clock is the test's virtual one (an event loop's monotonic time),
+    // passed as a function so services need not know the form model's loops.
+    explicit FakeSessionIdle(std::function<std::uint64_t()> monotonicMs)
+        : monotonicMs_(std::move(monotonicMs)) {}
     std::optional<double> idleSeconds() override {
         ++queries_;
         if (!known_) return std::nullopt;
         if (!idleSinceMs_) return 0.0;
-        return static_cast<double>(loop_.monotonicMs() - *idleSinceMs_) / 1000.0;
+        return static_cast<double>(monotonicMs_() - *idleSinceMs_) / 1000.0;
     }
     // Nobody can tell (the start).
     void unknown() { known_ = false; }
@@ -67,15 +71,15 @@ class FakeSessionIdle final : public SessionIdle {
         known_ = true;
         idleSinceMs_.reset();
     }
-    // Unused since now, on the loop's monotonic clock.
+    // Unused since now, on the given monotonic clock.
     void idleFromNow() {
         known_ = true;
-        idleSinceMs_ = loop_.monotonicMs();
+        idleSinceMs_ = monotonicMs_();
     }
     int queries() const { return queries_; }
 
   private:
-    const form::EventLoop& loop_;
+    std::function<std::uint64_t()> monotonicMs_;
     bool known_ = false;
     std::optional<std::uint64_t> idleSinceMs_;
     int queries_ = 0;
