@@ -23,6 +23,11 @@ constexpr std::int32_t SlopeTolerance = 1;
 // An echo's edge still rises this many counts over SlopeSpan samples where
 // its rounded slope reads 0.
 constexpr std::int64_t EdgeRise = 2;
+// The foot of a slow edge is read through the height of a quarter of the
+// peak's deviation (and of half of it).
+constexpr std::int64_t QuarterShares = 4;
+// Samples added up into one level where a single noisy sample must not decide.
+constexpr std::int64_t LevelSpan = 5;
 // Onsets up to this index mean the two waves never agreed near the start.
 constexpr std::int32_t AgreementFallbackLimit = 9;
 // Running-minimum rule: start value, samples without a new minimum, and how
@@ -80,7 +85,9 @@ class Search {
                            : onsetBySlope(result.peak, boundIndex(start_), topStart(result.peak),
                                           *result.kind == FaultKind::Short ? -1 : 1);
             if (!onset) return ended(result, SearchEnd::Stopped);
-            result.onset = *onset;
+            result.onset = heldWave() ? *onset
+                                      : footOfTheEdge(result.peak, *onset,
+                                                      *result.kind == FaultKind::Short ? -1 : 1);
             if (*onset - start_ >= MinimumOnsetDistance) return ended(result, SearchEnd::Found);
             if (heldWave()) return ended(result, SearchEnd::NoFind);
             // The strongest deviation was the launch itself, its trailing edge
@@ -233,6 +240,42 @@ class Search {
         std::int64_t k = peak;
         while (k > first && 2 * deviation(k - 1) >= best_) --k;
         return k;
+    }
+
+    // The foot of a slow echo's edge, where the walk stopped partway up it:
+    // the straight line through the edge's quarter and half height, taken
+    // down to the level before the pulse. On a lossy line the edge rises
+    // slowly at its foot and faster further up, so the line meets the
+    // baseline between the true start and the walk's stop; on a sharp edge
+    // the two heights lie a sample apart and the line ends where the walk
+    // did. The line never reaches back past the last sample below the
+    // quarter height that lies within EdgeRise counts of the level before the
+    // pulse: an echo that climbs in two steps (a shelf, then the fault) has
+    // left the baseline there, not where the line of its two steps would put
+    // it. Only where the walk stopped on a rising edge: the trace there still
+    // rose, in the echo's direction, over the SlopeSpan samples before, as
+    // sums of LevelSpan samples so that one noisy sample does not decide.
+    // The onset only moves back, and never so close to the window start that
+    // a found echo would turn into "No Find".
+    std::int32_t footOfTheEdge(std::int32_t peak, std::int32_t walked,
+                               std::int32_t direction) const {
+        const std::int64_t first = boundIndex(start_);
+        if (walked - SlopeSpan - LevelSpan < first) return walked;
+        const auto level = [&](std::int64_t i) {
+            std::int64_t sum = 0;
+            for (std::int64_t k = i - LevelSpan + 1; k <= i; ++k) sum += sample(in_.waveA, k);
+            return sum;
+        };
+        if (direction * (level(walked) - level(walked - SlopeSpan)) <= 0) return walked;
+        const std::int64_t half = topStart(peak);
+        std::int64_t quarter = half;
+        while (quarter > first && QuarterShares * deviation(quarter - 1) >= best_) --quarter;
+        std::int64_t quiet = quarter;
+        while (quiet > first && deviation(quiet) > EdgeRise) --quiet;
+        const std::int64_t foot = std::max(2 * quarter - half, quiet);
+        if (foot >= walked || static_cast<double>(foot) - start_ < MinimumOnsetDistance)
+            return walked;
+        return static_cast<std::int32_t>(foot);
     }
 
     struct Echo {

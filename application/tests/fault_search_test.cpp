@@ -383,6 +383,51 @@ TEST(FaultSearch, OnASlowEchoTheWalkGoesDownTheWholeEdge) {
     }
 }
 
+// Edges slower still, rising by one count every 10 samples: the walk stops
+// halfway up, on the sample before a step, and over the 10 samples before it
+// the trace rose by one count only. The onset is then the foot of the edge:
+// the straight line through the quarter and the half height of the echo,
+// taken down to the baseline, but no further back than the last sample
+// before the quarter height within 2 counts of the baseline.
+//  - a ramp of 80 counts over 800 samples from 1000 (up or down): the walk
+//    stops at 1390; the line through 20 counts (first at 1191) and 40 (1391)
+//    meets the baseline at 991, before 1020, the last sample within 2 counts;
+//  - the same ramp from 40: that sample is 60, ten samples past the window
+//    start, and the walk's 430 stays;
+//  - a foot slower than the rest, one count every 20 samples for 10 counts
+//    from 1000, then one every 10 up to 80 from 1200: 20 counts are first
+//    reached at 1291, 40 at 1491, and the line meets the baseline at 1091,
+//    after 1040, the last sample within 2 counts.
+// After a shelf the trace no longer rises where the walk stops, and the
+// walk's stop stays (TheTopReachesDownToHalfThePeaksDeviation, below).
+TEST(FaultSearch, OnAnEdgeTooSlowForTheWalkTheOnsetIsItsFoot) {
+    struct Case {
+        const char* name;
+        std::int32_t from;
+        std::int32_t direction;
+        // Samples per count of the first 10 counts.
+        std::int32_t footSamplesPerCount;
+        std::int32_t onset;
+    };
+    for (const Case& c : {Case{"ramp up", 1000, 1, 10, 1020}, Case{"ramp down", 1000, -1, 10, 1020},
+                          Case{"ramp at the window start", 40, 1, 10, 430},
+                          Case{"slower foot", 1000, 1, 20, 1091}}) {
+        Trace t;
+        const std::int32_t footEnd = c.from + 10 * c.footSamplesPerCount;
+        const auto put = [&](std::int32_t i, std::int32_t counts) {
+            t.a[static_cast<std::size_t>(i)] = Baseline + c.direction * counts;
+        };
+        for (std::int32_t i = c.from; i < footEnd; ++i)
+            put(i, (i - c.from + c.footSamplesPerCount - 1) / c.footSamplesPerCount);
+        for (std::int32_t i = footEnd; i <= footEnd + 700; ++i) put(i, 10 + (i - footEnd + 9) / 10);
+        for (std::int32_t i = footEnd + 701; i <= footEnd + 900; ++i) put(i, 80);
+        const auto r = t.search();
+        EXPECT_EQ(r.end, SearchEnd::Found) << c.name;
+        EXPECT_EQ(r.kind, c.direction > 0 ? FaultKind::Open : FaultKind::Short) << c.name;
+        EXPECT_EQ(r.onset, c.onset) << c.name;
+    }
+}
+
 // The top is where the deviation is at least half the peak's: a shelf at
 // exactly half the echo (20 of 40 counts) belongs to the top, so the walk
 // starts before it; a shelf one count lower does not, and the walk, starting
