@@ -544,7 +544,9 @@ int main(int argc, char** argv) {
             for (const bool open : {true, false})
                 for (const double v : Velocities)
                     for (const Noise& n : NoiseLevels)
-                        outcomes.push_back(instrument.measure({length, open, v, &n}));
+                        outcomes.push_back(
+                            instrument.measure({length, open, v, &n, nullptr,
+                                                open ? Reflector::OpenEnd : Reflector::ShortEnd}));
         std::fprintf(stderr, "default cable done (%zu cases)\n", outcomes.size());
     }
     std::vector<Outcome> families;
