@@ -80,14 +80,14 @@ class Search {
             if (in_.stopRequested) return ended(result, SearchEnd::Stopped);
             result.kind =
                 sample(in_.waveA, result.peak) < reference_ ? FaultKind::Short : FaultKind::Open;
+            // The way the echo leaves the baseline: down for a short, up for an open.
+            const int direction = *result.kind == FaultKind::Short ? -1 : 1;
             const std::optional<std::int32_t> onset =
                 heldWave() ? onsetAgainstHeldWave(result.peak)
                            : onsetBySlope(result.peak, boundIndex(start_), topStart(result.peak),
-                                          *result.kind == FaultKind::Short ? -1 : 1);
+                                          direction);
             if (!onset) return ended(result, SearchEnd::Stopped);
-            result.onset = heldWave() ? *onset
-                                      : footOfTheEdge(result.peak, *onset,
-                                                      *result.kind == FaultKind::Short ? -1 : 1);
+            result.onset = heldWave() ? *onset : footOfTheEdge(result.peak, *onset, direction);
             if (*onset - start_ >= MinimumOnsetDistance) return ended(result, SearchEnd::Found);
             if (heldWave()) return ended(result, SearchEnd::NoFind);
             // The strongest deviation was the launch itself, its trailing edge
