@@ -71,7 +71,8 @@ bool LogPowerOff::shutDown() {
 }
 
 std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit,
-                                       std::ostream& log, Logind* logind) {
+                                       std::ostream& log, Logind* logind,
+                                       SystemPowerOff::CommandRunner run) {
     switch (action) {
         case PowerOffAction::Exit:
             return std::make_unique<ExitPowerOff>(std::move(quit), log);
@@ -80,7 +81,7 @@ std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void
         case PowerOffAction::System:
             break;
     }
-    return std::make_unique<SystemPowerOff>(log, logind);
+    return std::make_unique<SystemPowerOff>(log, logind, std::move(run));
 }
 
 }  // namespace korvan::services

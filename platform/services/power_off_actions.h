@@ -60,8 +60,11 @@ class LogPowerOff final : public PowerOff {
 };
 
 // The power-off for a configured action; `quit` is used by Exit, `logind`
-// (may be null) by System.
+// (may be null) and `run` by System. `run` defaults to running the fallback
+// command for real; a test always passes its own, so no slip in the logind
+// path can reach the machine.
 std::unique_ptr<PowerOff> makePowerOff(PowerOffAction action, std::function<void()> quit,
-                                       std::ostream& log, Logind* logind = nullptr);
+                                       std::ostream& log, Logind* logind = nullptr,
+                                       SystemPowerOff::CommandRunner run = {});
 
 }  // namespace korvan::services

@@ -118,10 +118,18 @@ TEST(SystemPowerOff, AsksLogindFirstAndFallsBackToSystemctlWithTheReasonLogged) 
 TEST(MakePowerOff, SystemActionUsesTheGivenLogind) {
     std::ostringstream log;
     FakeLogind logind;
-    auto powerOff = makePowerOff(PowerOffAction::System, {}, log, &logind);
+    // A recording runner: should the logind path ever fall through, the
+    // fallback command is recorded here, never run.
+    int commandsRun = 0;
+    auto powerOff = makePowerOff(PowerOffAction::System, {}, log, &logind,
+                                 [&](const std::vector<std::string>&) {
+                                     ++commandsRun;
+                                     return std::optional<int>(0);
+                                 });
     ASSERT_NE(dynamic_cast<SystemPowerOff*>(powerOff.get()), nullptr);
     EXPECT_TRUE(powerOff->shutDown());
     EXPECT_EQ(logind.calls(), 1);
+    EXPECT_EQ(commandsRun, 0);
 }
 
 TEST(RunCommand, ReportsExitStatusAndStartFailures) {
