@@ -1,5 +1,6 @@
 #include "panel/state_texts.h"
 
+#include "core/menu_button.h"
 #include "core/menu_texts.h"
 #include "display/find_fault.h"
 #include "files/wave_file_texts.h"
@@ -22,13 +23,13 @@ const std::vector<StateControl>& stateControls() {
     namespace t = menu_text;
     static const std::vector<StateControl> controls{
         {"lblMethod", -1, {t::LowVoltagePulse, t::StableArc, t::PulseCurrent}},
-        {"cmdSelect", 2, {t::PulseWidth, t::TrigDelay}},
-        {"cmdSelect", 6, {t::WaveB, t::ClearB, t::XAxis}},
-        {"cmdSelect", 7, {t::WaveVerticalMove, t::OutputCable}},
-        {"cmdSelect", 10, {t::StartCursor, t::StartEnlarging}},
-        {"cmdSelect", 11, {t::EndCursor, t::EndEnlarging}},
-        {"cmdSelect", 15, {t::NormalTrig, t::AutoTrig, t::WaitTrig}},
-        {"cmdSelect", 19, {wave_text::Back, wave_text::Cancel}},
+        {"cmdSelect", indexOf(MenuButton::PulseWidth), {t::PulseWidth, t::TrigDelay}},
+        {"cmdSelect", indexOf(MenuButton::WaveB), {t::WaveB, t::ClearB, t::XAxis}},
+        {"cmdSelect", indexOf(MenuButton::VerticalMove), {t::WaveVerticalMove, t::OutputCable}},
+        {"cmdSelect", indexOf(MenuButton::StartCursor), {t::StartCursor, t::StartEnlarging}},
+        {"cmdSelect", indexOf(MenuButton::EndCursor), {t::EndCursor, t::EndEnlarging}},
+        {"cmdSelect", indexOf(MenuButton::TriggerMode), {t::NormalTrig, t::AutoTrig, t::WaitTrig}},
+        {"cmdSelect", indexOf(MenuButton::BrowserBack), {wave_text::Back, wave_text::Cancel}},
         {"lblFaultType",
          -1,
          {t::FindFault, word(ShortCircuitWord), word(OpenCircuitWord), word(NoFindWord),
