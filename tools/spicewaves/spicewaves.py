@@ -9,9 +9,11 @@ gives the voltage at the instrument's terminals; this script samples it every
 12.5 ns at the sample clock's phase, converts it with the range's gain and the
 8-bit converter (noise, rounding, clipping), treats it as the acquisition does
 (2x interpolation to 6.25 ns below 32768 m, the running three-point mean
-above; the pulse onset moved to index 11) and writes a wave file.
+above; the pulse onset moved to index 11: the steps of the acquisition's numpy
+peer, bench/acquisition/preprocess_numpy.py, which checks itself against the
+C++ pre-processing) and writes a wave file.
 
-Nothing but Python 3 and ngspice: no numpy, so it runs on a bare Debian.
+Python 3 with numpy (the project's set-up installs it) and ngspice.
 
   spicewaves.py sweep OUTDIR            the whole table of families and lengths
   spicewaves.py case FAMILY LENGTH open|short OUT.tdr [--phase NS] [--seed N]
@@ -27,6 +29,12 @@ import random
 import subprocess
 import sys
 import tempfile
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "bench", "acquisition"))
+from preprocess_numpy import preprocess  # noqa: E402
 
 # Per-metre constants of real cables. Velocity and impedance follow from L and
 # C; R is the loop resistance (conductor and return), G the dielectric loss at
@@ -204,41 +212,6 @@ def sample_at(t, v, times):
     return out
 
 
-def round_half_even_div(n, d):
-    q, r = divmod(n, d)
-    if 2 * r > d or (2 * r == d and q % 2 == 1):
-        q += 1
-    return q
-
-
-def interpolate2x(src, n):
-    half = n // 2
-    out = [0] * n
-    out[0] = src[0]
-    for i in range(1, half):
-        out[2 * i - 1] = round_half_even_div(src[i - 1] + src[i], 2)
-        out[2 * i] = round_half_even_div(src[i - 1] + src[i] + src[i + 1], 3)
-    out[n - 1] = src[half]
-    return out
-
-
-def smooth_running(w):
-    w = list(w)
-    for i in range(1, len(w) - 1):
-        w[i] = round_half_even_div(w[i - 1] + w[i] + w[i + 1], 3)
-    return w
-
-
-def align(w):
-    ref = w[2]
-    onset = next((i for i in range(301) if abs(w[i] - ref) > 3), None)
-    if onset is None or onset - 1 < 10:
-        raise RuntimeError("no pulse onset where the acquisition looks for it")
-    shift = onset - 1 - 10
-    last = len(w) - 1
-    return [w[min(j + shift, last)] for j in range(len(w))]
-
-
 def gain_step(volts_echo):
     """The highest gain that keeps the echo on the screen, as an operator sets it."""
     best = 1
@@ -282,13 +255,17 @@ def render(family, length, open_end, phase_ns, seed, ladder):
     for x in volts:
         c = round(BASELINE + x * cpv + rng.gauss(0, sigma))
         raw.append(min(255, max(0, c)))
-    half = SAMPLES // 2
     raw += [raw[-1]] * max(0, SAMPLES + 1 - len(raw))
-    if lscope >= LONG_RANGE_FROM:
-        wave = smooth_running(raw[:SAMPLES])
-    else:
-        wave = interpolate2x(raw[:half + 1], SAMPLES)
-    wave = align(wave)
+    # The read-out as the board hands it over: channel 1 interleaved with
+    # channel 2 (held at the baseline here), behind the points the
+    # acquisition skips.
+    channel1 = np.array([BASELINE] * SKIP + raw, dtype=np.uint8)
+    readout = np.full(2 * len(channel1), BASELINE, dtype=np.uint8)
+    readout[0::2] = channel1
+    wave = preprocess(readout, lscope)
+    if wave is None:
+        raise RuntimeError("no pulse onset where the acquisition looks for it")
+    wave = wave.tolist()
     return dict(family=family, length=length, open=open_end, velocity=round(vel, 1),
                 lscope=lscope, interval=interval, gain=step, wave=wave, end=end, pw=pw)
 
