@@ -11,6 +11,7 @@
 
 #include "app_fixture.h"
 #include "core/ini_values.h"
+#include "core/menu_button.h"
 #include "services/settings_file.h"
 #include "services/text_encoding.h"
 
@@ -266,6 +267,26 @@ TEST_F(LanguageButtonTest, TextsOfTheStateFollowTheSwitchAndTheRolesStay) {
     control("cmdSelect", 2).click();
     ASSERT_NE(desktop.findForm("frmDelay"), nullptr);
     EXPECT_TRUE(desktop.findForm("frmDelay")->shown());
+}
+
+// The texts the cursor, trigger and browser buttons take from a state follow a
+// switch as well: each button keeps its state's text, in the other language.
+TEST_F(LanguageButtonTest, CursorTriggerAndBrowserStateTextsFollowTheSwitch) {
+    startApp();
+    const struct {
+        MenuButton button;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {MenuButton::StartCursor, "起始放大", "Start Enlarging"},
+        {MenuButton::EndCursor, "终止放大", "End Enlarging"},
+        {MenuButton::TriggerMode, "等待触发", "Wait Trig"},
+        {MenuButton::BrowserBack, "取消", "Cancel"},
+    };
+    for (const auto& c : cases) control("cmdSelect", indexOf(c.button)).setCaption(c.chinese);
+    control("cmdLangue").click();
+    for (const auto& c : cases)
+        EXPECT_EQ(control("cmdSelect", indexOf(c.button)).caption(), c.english) << c.english;
 }
 
 TEST_F(LanguageButtonTest, CreatesTheFileWhenThereIsNone) {
